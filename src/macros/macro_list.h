@@ -1,0 +1,11 @@
+// The Macro List panel: the named key macros, scrolled three at a time.
+#pragma once
+
+namespace mme {
+
+struct Editor;
+
+// One poll of the panel; in select mode it picks a macro instead of opening it.
+void macroListPanel(Editor& ed, bool selectMode);
+
+}  // namespace mme

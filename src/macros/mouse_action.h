@@ -1,0 +1,14 @@
+// The Pre-Defined Action panel as an editor of a mouse state.
+#pragma once
+
+#include "shell/document.h"
+#include "shell/main_screen.h"
+
+namespace mme {
+
+struct Editor;
+
+// One poll of the panel for `state`, in the global form or the form of an option.
+void mouseActionPanel(Editor& ed, MouseState& state, PanelForm form);
+
+}  // namespace mme

@@ -1,0 +1,11 @@
+// The Menu List panel: twelve slots of menu titles, scrolled three at a time.
+#pragma once
+
+namespace mme {
+
+struct Editor;
+
+// One poll of the panel; in select mode it picks a menu instead of opening it.
+void pollMenuList(Editor& ed, bool selectMode);
+
+}  // namespace mme

@@ -1,0 +1,48 @@
+// What the virtual PC needs from whoever presents it: a terminal, or a test script.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+namespace pc {
+
+class Machine;
+
+// Thrown out of the machine when its host has no more input to give (a script used up,
+// a terminal closed or told to stop): the program running on the machine is over.
+struct PowerOff : std::runtime_error {
+  PowerOff() : std::runtime_error("power off") {}
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Hands any pending input to the machine (keyboard.type, mouse.hostMove, mouse.hostButton).
+  // With `wait`, presents the frame and, when nothing is pending, blocks until input arrives.
+  // May throw PowerOff.
+  virtual void pump(Machine& machine, bool wait) = 0;
+
+  // The console's BEL.
+  virtual void bell(Machine&) {}
+
+  // A pause of about `milliseconds` with the screen as it stands shown to the user.
+  virtual void pause(Machine&, int /*milliseconds*/) {}
+
+  // What a program writes to its standard output (the console, under DOS).
+  virtual void standardOutput(Machine&, std::string_view bytes);
+
+  // Whether a mouse driver is installed on this machine.
+  virtual bool mousePresent() const { return true; }
+};
+
+// A host with nothing to say: no input ever, a mouse present. A program that waits for input
+// on it is powered off at once.
+class NullHost : public Host {
+ public:
+  void pump(Machine&, bool wait) override {
+    if (wait) throw PowerOff();
+  }
+};
+
+}  // namespace pc

@@ -1,0 +1,44 @@
+#include "pc/machine.h"
+
+#include <unistd.h>
+
+namespace pc {
+
+void Host::standardOutput(Machine&, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+Machine::Machine(Host& host, MachineConfig config) : video(config.monochrome), host_(&host) {}
+
+int Machine::consoleIo(uint8_t dl) {
+  if (dl == 0xFF) {
+    if (keyboard.empty()) host_->pump(*this, false);
+    return keyboard.readConsoleChar();
+  }
+  if (dl == 0x07) host_->bell(*this);
+  return dl;
+}
+
+Frame Machine::frame() const {
+  Frame f;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col) f.at(col, row) = video.cell(col, row);
+  // The software pointer is drawn over the picture, never into video memory, so that
+  // what the program reads back is always what it wrote.
+  if (mouse.pointerVisible()) {
+    Cell& c = f.at(mouse.pointerCol(), mouse.pointerRow());
+    const uint16_t word = mouse.cursorWord(static_cast<uint16_t>(c.attr << 8 | c.ch));
+    c.ch = word & 0xFF;
+    c.attr = word >> 8;
+  }
+  f.cursorVisible = video.cursorVisible();
+  f.cursorCol = video.cursorCol();
+  f.cursorRow = video.cursorRow();
+  return f;
+}
+
+}  // namespace pc

@@ -1,0 +1,56 @@
+// The virtual PC: display, keyboard, mouse driver and disk, driven by a host.
+#pragma once
+
+#include <array>
+
+#include "pc/disk.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// The 80 x 25 picture the user sees: video memory with the mouse pointer drawn over it,
+// and the BIOS text cursor.
+struct Frame {
+  std::array<Cell, kColumns * kRows> cells{};
+  bool cursorVisible = false;
+  int cursorCol = 0, cursorRow = 0;
+  Cell& at(int col, int row) { return cells[row * kColumns + col]; }
+  const Cell& at(int col, int row) const { return cells[row * kColumns + col]; }
+  bool operator==(const Frame&) const = default;
+};
+
+struct MachineConfig {
+  bool monochrome = false;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, MachineConfig config = {});
+
+  Host& host() { return *host_; }
+  Video video;
+  Keyboard keyboard;
+  MouseDriver mouse;
+  Disk disk;
+
+  void int10(Regs& r) { video.int10(r); }
+  void int16(Regs&) {}  // the keyboard service; the one call the editor makes has no effect
+  void int33(Regs& r) { mouse.int33(*this, r); }
+  // INT 21h 06h: DL = FFh reads a key without waiting (-1 when none), other DL writes it
+  // to the console, where only BEL means anything.
+  int consoleIo(uint8_t dl);
+  uint8_t inPort(uint16_t port) const { return video.inPort(port); }
+
+  void pause(int milliseconds) { host_->pause(*this, milliseconds); }
+  void standardOutput(std::string_view bytes) { host_->standardOutput(*this, bytes); }
+
+  Frame frame() const;
+
+ private:
+  Host* host_;
+};
+
+}  // namespace pc

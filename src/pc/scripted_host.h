@@ -1,0 +1,57 @@
+// A host that plays a script: input steps for the machine and checkpoints that look at it.
+// Steps are handed over one at a time, whenever the program waits for input, so that a
+// checkpoint sees the machine after the program has done all it does with the input before.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+class ScriptedHost : public Host {
+ public:
+  using Check = std::function<void(Machine&)>;
+
+  ScriptedHost& move(int col, int row);
+  ScriptedHost& press(Button button);
+  ScriptedHost& release(Button button);
+  // A press and its release in one step: two polls see them.
+  ScriptedHost& click(Button button);
+  // Move, then click, as two steps.
+  ScriptedHost& clickAt(int col, int row, Button button = Button::Left);
+  ScriptedHost& keys(std::vector<int> codes);
+  ScriptedHost& type(const std::string& text);
+  ScriptedHost& check(Check check);
+  // Runs `action` on the machine as a step of its own (for faults injected mid-script).
+  ScriptedHost& act(Check action);
+
+  void pump(Machine& machine, bool wait) override;
+  void bell(Machine&) override { ++bells; }
+  void pause(Machine&, int) override { ++pauses; }
+  bool mousePresent() const override { return mouse; }
+  void standardOutput(Machine&, std::string_view bytes) override { output.append(bytes); }
+
+  bool done() const { return next_ >= steps_.size(); }
+
+  bool mouse = true;
+  int bells = 0;
+  int pauses = 0;
+  std::string output;
+
+ private:
+  struct Step {
+    std::function<void(Machine&)> run;
+    bool isInput;
+  };
+  ScriptedHost& add(std::function<void(Machine&)> run, bool isInput);
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+}  // namespace pc

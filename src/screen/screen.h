@@ -1,0 +1,123 @@
+// The editor's only way to the machine: the text screen with its colour roles, status
+// zones and highlight bar, the keyboard, the mouse driver and the disk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pc/machine.h"
+#include "shell/document.h"
+
+namespace mme {
+
+// Click states of a button: idle, held, just released (a click).
+constexpr uint8_t kIdle = 0;
+constexpr uint8_t kHeld = 1;
+constexpr uint8_t kClicked = 2;
+
+struct ScreenState {
+  uint16_t videoSegment = pc::kColourSegment;
+
+  // Colour roles, set once by applyColourScheme.
+  uint16_t attrTitle = 0x07;
+  uint16_t attrPanel = 0x07;
+  uint16_t attrStatus = 0x07;
+  uint16_t attrStatusRight = 0x07;
+  uint16_t attrFileName = 0x07;
+  uint16_t attrField = 0x07;
+  uint16_t attrCommandBox = 0x07;
+  uint16_t attrDetailBox = 0x07;
+  uint16_t attrEntryLabel = 0x07;
+  uint16_t attrRecorder = 0x07;
+  uint16_t attrKeyName = 0x07;
+  uint16_t attrKeyChar = 0x07;
+
+  // The one highlighted run of cells.
+  int16_t highlightCol = 0;
+  int16_t highlightRow = 0;
+  int16_t highlightLength = 0;
+
+  // The mouse register block: AX, BX, CX, DX in and out of mouseCall.
+  int16_t mouseFn = 0;
+  int16_t mouseButtons = 0;
+  int16_t mouseCol = 0;
+  int16_t mouseRow = 0;
+
+  uint8_t leftClick = kIdle;
+  uint8_t rightClick = kIdle;
+
+  // The cell of the click that opened the box now open.
+  int16_t clickCol = 0;
+  int16_t clickRow = 0;
+
+  // Mouse motion in mickeys added up by readInput in motion mode; cleared by its caller.
+  int16_t motionSumX = 0;
+  int16_t motionSumY = 0;
+};
+
+// The no-change mark, which showStatus takes like a null text.
+inline const char* const kNoText = nullptr;
+
+class Screen : public ScreenState {
+ public:
+  explicit Screen(pc::Machine& machine) : pc_(machine) {}
+
+  // Video.
+  bool initVideo();
+  void applyColourScheme(bool monochrome);
+  void setTextMode();
+  void hideTextCursor();
+  void showTextCursor();
+  void setCursorPosition(int col, int row);
+  void writeText(int col, int row, const char* text, int repeat, int attr);
+  void invertCells(int col, int row, int count);
+  void saveRect(int col, int row, int width, int height, std::span<pc::Cell> buffer);
+  void restoreRect(int col, int row, int width, int height, std::span<const pc::Cell> buffer);
+
+  // Status line and highlight. A null text blanks the zone.
+  void showStatus(const char* text, int zone);
+  void showHints(int col, int row, int length, const char* text1, const char* text2);
+
+  // Keyboard and console.
+  KeyCode readKey();
+  void flushKeyboard();
+  void keyboardFunctionFF();
+  void bell();
+  void writeStandardOutput(const char* text);
+  void pause(int milliseconds);
+
+  // Disk directory.
+  int getCurrentDrive();
+  int selectDrive(int drive);
+  int findFirst(uint8_t* area, const char* pattern, int attributes);
+  int findNext();
+
+  // Files in the current drive's directory (DOS handles; -1 on failure).
+  int createFile(const char* name);
+  int openFile(const char* name);
+  int readFile(int handle, void* buffer, int count);
+  int writeFile(int handle, const void* buffer, int count);
+  int closeFile(int handle);
+  int renameFile(const char* from, const char* to);
+  int removeFile(const char* name);
+
+  // Mouse.
+  void mouseCall();
+  void mouseFunction(int function);  // a call with only AX set, such as 1 (show) or 2 (hide)
+  void hideMouse() { mouseFunction(2); }
+  void showMouse() { mouseFunction(1); }
+  void pollMouse();
+  void confineMouse(int left, int top, int right, int bottom, int col, int row);
+
+  // A cell of video memory as the editor wrote it (for tests and debug checks).
+  pc::Cell cellAt(int col, int row) const;
+
+ private:
+  void waitForRetrace() const;
+  void updateClickState(uint8_t& state, bool down);
+  uint32_t offsetOf(int col, int row) const { return static_cast<uint32_t>(row * 160 + col * 2); }
+
+  pc::Machine& pc_;
+};
+
+}  // namespace mme

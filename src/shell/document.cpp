@@ -1,0 +1,195 @@
+#include "shell/document.h"
+
+#include <cstring>
+
+#include "shell/debug.h"
+
+namespace mme {
+
+Target::Target(PopupMenu* menu) : record_(menu) {}
+Target::Target(Macro* macro) : record_(macro) {}
+
+PopupMenu* Target::menu() const {
+  if (record_ == nullptr || record_->targetKind != TargetKind::Menu) return nullptr;
+  return static_cast<PopupMenu*>(record_);
+}
+
+Macro* Target::macro() const {
+  if (record_ == nullptr || record_->targetKind != TargetKind::Macro) return nullptr;
+  return static_cast<Macro*>(record_);
+}
+
+void KeySequence::reserve(int capacity) {
+  if (capacity <= keyCapacity) return;
+  auto grown = std::make_unique<KeyCode[]>(capacity);  // zero-filled
+  for (int i = 0; i < keyCount && i < keyCapacity; ++i) grown[i] = keys[i];
+  keys = std::move(grown);
+  keyCapacity = static_cast<int16_t>(capacity);
+}
+
+void KeySequence::clear() {
+  keys.reset();
+  keyCapacity = 0;
+  keyCount = 0;
+}
+
+MenuOption* newOption() {
+  auto* option = new MenuOption{};
+  for (Target& t : option->mouseState.targets) t = Target::noChange();
+  return option;
+}
+
+void freeOptions(MenuOption* first) {
+  while (first != nullptr) {
+    MenuOption* next = first->next;
+    delete first;
+    first = next;
+  }
+}
+
+void freeDocumentRecords(MenuData& doc) {
+  for (PopupMenu* m = doc.menus.first; m != nullptr;) {
+    PopupMenu* next = m->next;
+    freeOptions(m->firstOption);
+    delete m;
+    m = next;
+  }
+  for (Macro* m = doc.macros.first; m != nullptr;) {
+    Macro* next = m->next;
+    delete m;
+    m = next;
+  }
+  doc.menus = {};
+  doc.macros = {};
+  doc.menuCount = 0;
+  doc.macroCount = 0;
+}
+
+MenuData::~MenuData() {
+  freeDocumentRecords(*this);
+}
+
+void setTitle(char (&title)[kTitleSize], const char* text) {
+  std::strncpy(title, text, kMaxTitle);
+  title[kMaxTitle] = '\0';
+}
+
+namespace {
+
+struct ReservedMacro {
+  const char* title;
+  KeyCode key;
+};
+
+constexpr ReservedMacro kReservedMacroTable[kReservedMacros] = {
+    {"Up", -72}, {"Down", -80}, {"Left", -75}, {"Right", -77}};
+
+}  // namespace
+
+void initDocument(MenuData& doc, EditorState& state) {
+  doc.macroCount = 0;
+  state.macroListFirst = 0;
+  doc.macros.first = doc.macros.last = new Macro{};
+  for (const ReservedMacro& r : kReservedMacroTable) {
+    Macro* m = doc.macros.last;
+    m->seq.reserve(24);
+    m->seq.keys[0] = r.key;
+    m->seq.keyCount = 1;
+    setTitle(m->title, r.title);
+    appendMacro(doc);
+  }
+  doc.menus.first = doc.menus.last = new PopupMenu{};
+  doc.menuCount = 0;
+  state.menuListFirst = 0;
+  resetGlobalMouseState(doc);
+}
+
+void clearDocument(MenuData& doc, EditorState& state) {
+  freeDocumentRecords(doc);
+  doc.currentFileName[0] = '\0';
+  state.currentMenu = nullptr;
+  state.currentMacro = nullptr;
+  state.currentOption = nullptr;
+  initDocument(doc, state);
+}
+
+void resetGlobalMouseState(MenuData& doc) {
+  MouseState& s = doc.globalMouseState;
+  s.targets[Lt_Btn] = s.targets[Mid_Btn] = s.targets[Rt_Btn] = Target();
+  Macro* m = doc.macros.first;
+  for (int slot = Up_Active; slot <= Rt_Active; ++slot) {
+    // The four reserved macros are always there; a shorter list leaves the slot none.
+    s.targets[slot] = (m != nullptr && m->next != nullptr) ? Target(m) : Target();
+    if (m != nullptr) m = m->next;
+  }
+  s.xSensitivity = 5;
+  s.ySensitivity = 10;
+}
+
+void appendMenu(MenuData& doc) {
+  PopupMenu* last = doc.menus.last;
+  auto* fresh = new PopupMenu{};
+  fresh->prev = last;
+  last->firstOption = new MenuOption{};
+  last->x = 30;
+  last->y = 12;
+  last->attribute = 7;
+  last->popupWidth = static_cast<int16_t>(std::strlen(last->title));
+  last->next = fresh;
+  doc.menus.last = fresh;
+  ++doc.menuCount;
+}
+
+void appendMacro(MenuData& doc) {
+  Macro* last = doc.macros.last;
+  auto* fresh = new Macro{};
+  fresh->prev = last;
+  last->next = fresh;
+  doc.macros.last = fresh;
+  ++doc.macroCount;
+}
+
+bool releaseTarget(MenuData& doc, const Titled* record, bool erased) {
+  bool named = false;
+  for (Target& t : doc.globalMouseState.targets) {
+    if (!t.names(record)) continue;
+    named = true;
+    if (erased) t = Target();
+  }
+  return named;
+}
+
+PopupMenu* menuAt(const MenuData& doc, int index) {
+  PopupMenu* m = doc.menus.first;
+  while (m != nullptr && index-- > 0) m = m->next;
+  return m;
+}
+
+Macro* macroAt(const MenuData& doc, int index) {
+  Macro* m = doc.macros.first;
+  while (m != nullptr && index-- > 0) m = m->next;
+  return m;
+}
+
+void checkDocument([[maybe_unused]] const MenuData& doc) {
+#ifndef NDEBUG
+  int menus = 0;
+  for (PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next) {
+    ++menus;
+    int options = 0;
+    for (MenuOption* o = m->firstOption; o != nullptr && o->next != nullptr; o = o->next) ++options;
+    MME_ASSERT(options == m->optionCount);
+  }
+  MME_ASSERT(menus == doc.menuCount);
+  MME_ASSERT(doc.menus.last != nullptr && doc.menus.last->next == nullptr);
+  int macros = 0;
+  for (Macro* m = doc.macros.first; m != nullptr && m->next != nullptr; m = m->next) {
+    ++macros;
+    MME_ASSERT(m->seq.keyCount <= m->seq.keyCapacity);
+  }
+  MME_ASSERT(macros == doc.macroCount);
+  MME_ASSERT(doc.macros.last != nullptr && doc.macros.last->next == nullptr);
+#endif
+}
+
+}  // namespace mme

@@ -1,0 +1,115 @@
+#include <cstdio>
+
+#include "files/file_box.h"
+#include "macros/macro_list.h"
+#include "macros/mouse_action.h"
+#include "menus/menu_list.h"
+#include "shell/editor.h"
+#include "shell/main_screen.h"
+
+namespace mme {
+
+namespace {
+
+struct Region {
+  int left, top, right, bottom;
+  bool contains(int col, int row) const {
+    return col >= left && col <= right && row >= top && row <= bottom;
+  }
+};
+
+constexpr Region kMenuListRegion{1, 3, 45, 11};
+constexpr Region kActionRegion{50, 4, 78, 21};
+constexpr Region kMacroListRegion{1, 13, 45, 21};
+constexpr Region kFileRegion{55, 0, 62, 2};
+
+// Text mode, the colour scheme and the mouse's text cursor are set; false without a driver.
+bool initMouse(Editor& ed) {
+  Screen& s = ed.scr;
+  s.mouseFunction(0);
+  if (s.mouseFn != -1) {
+    s.showTextCursor();
+    char message[64];
+    std::snprintf(message, sizeof message, "\n\n\aCannot find %sMouse\n\a", "Ol");
+    s.writeStandardOutput(message);
+    return false;
+  }
+  // Software cursor: under the pointer the character stays and both colours invert,
+  // blink and intensity cleared.
+  s.mouseFn = 10;
+  s.mouseButtons = 0;
+  s.mouseCol = 0x77FF;
+  s.mouseRow = 0x7700;
+  s.mouseCall();
+  return true;
+}
+
+void handleFileCompartment(Editor& ed) {
+  Screen& s = ed.scr;
+  s.showHints(57, 1, 4, "Disk I/O or End of Menu Editing", nullptr);
+  if (s.leftClick != kClicked) return;
+  s.clickCol = s.mouseCol;
+  s.clickRow = s.mouseRow;
+  ed.shell.documentReplaced = 0xFF;
+  runFileBox(ed);
+  s.confineMouse(0, 0, 79, 24, s.clickCol, s.clickRow);
+  s.invertCells(57, 1, 4);
+  s.restoreRect(59, 2, 11, 7, ed.shell.fileBoxSave);
+  if (ed.shell.documentReplaced == 1) {
+    drawMenuListPanel(ed);
+    drawMacroListPanel(ed);
+    drawMouseStatePanel(ed, ed.doc.globalMouseState, PanelForm::Global);
+  }
+}
+
+}  // namespace
+
+bool startUp(Editor& ed) {
+  Screen& s = ed.scr;
+  ed.shell.monochrome = s.initVideo();
+  if (!initMouse(ed)) return false;
+  s.keyboardFunctionFF();
+  s.applyColourScheme(ed.shell.monochrome);
+  initDocument(ed.doc, ed.state);
+  drawMainScreen(ed);
+  ed.shell.startDrive = ed.shell.currentDrive = static_cast<uint8_t>(s.getCurrentDrive());
+  s.showMouse();
+  ed.shell.editorRunning = 1;
+  return true;
+}
+
+void mainLoopStep(Editor& ed) {
+  Screen& s = ed.scr;
+  s.pollMouse();
+  const int col = s.mouseCol, row = s.mouseRow;
+  if (kMenuListRegion.contains(col, row))
+    pollMenuList(ed, false);
+  else if (kActionRegion.contains(col, row))
+    mouseActionPanel(ed, ed.doc.globalMouseState, PanelForm::Global);
+  else if (kMacroListRegion.contains(col, row))
+    macroListPanel(ed, false);
+  else if (kFileRegion.contains(col, row))
+    handleFileCompartment(ed);
+  else
+    s.showHints(0, 0, 0, nullptr, nullptr);
+}
+
+void runMainLoop(Editor& ed) {
+  while (ed.shell.editorRunning != 0) mainLoopStep(ed);
+}
+
+void shutDown(Editor& ed) {
+  Screen& s = ed.scr;
+  s.setTextMode();
+  s.selectDrive(ed.shell.startDrive);
+  s.flushKeyboard();
+}
+
+void runEditor(pc::Machine& machine) {
+  Editor ed(machine);
+  if (!startUp(ed)) return;
+  runMainLoop(ed);
+  shutDown(ed);
+}
+
+}  // namespace mme

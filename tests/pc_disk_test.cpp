@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "pc/disk.h"
+#include "support/editor_fixture.h"
+
+namespace {
+
+std::set<std::string> findAll(pc::Disk& disk, const char* pattern) {
+  std::set<std::string> names;
+  uint8_t area[pc::kDtaSize];
+  for (int rc = disk.findFirst(area, pattern, 0); rc == 0; rc = disk.findNext())
+    names.insert(reinterpret_cast<const char*>(area + pc::kDtaNameOffset));
+  return names;
+}
+
+struct DiskTest : ::testing::Test {
+  mmetest::TempDir dir;
+  pc::Disk disk;
+  void SetUp() override { disk.mapDrive(2, dir.path()); }
+};
+
+TEST_F(DiskTest, FindListsMatchingDosNamesUpperCased) {
+  for (const char* name : {"notes.tmt", "Menu.TMT", "X.TM", "long-name.tmt", "A.TMT.bak", "b.tmt"})
+    dir.write(name, "x");
+  std::filesystem::create_directory(dir.path() / "DIR.TMT");
+  EXPECT_EQ(findAll(disk, "*.TMT"), (std::set<std::string>{"NOTES.TMT", "MENU.TMT", "B.TMT"}));
+}
+
+TEST_F(DiskTest, OpenLooksNamesUpCaseInsensitively) {
+  dir.write("notes.tmt", "hello");
+  const int h = disk.open("NOTES.TMT");
+  ASSERT_GE(h, 0);
+  char buf[8] = {};
+  EXPECT_EQ(disk.read(h, buf, 8), 5);
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_EQ(disk.close(h), 0);
+  // A created file that matches an existing host name reuses it.
+  const int w = disk.create("NOTES.TMT");
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(disk.write(w, "abc", 3), 3);
+  disk.close(w);
+  EXPECT_EQ(dir.read("notes.tmt"), "abc");
+  EXPECT_FALSE(dir.exists("NOTES.TMT") && dir.exists("notes.tmt") &&
+               !std::filesystem::equivalent(dir.path() / "NOTES.TMT", dir.path() / "notes.tmt"));
+}
+
+TEST_F(DiskTest, NewFilesGetTheUpperCaseName) {
+  const int h = disk.create("menu.tmu");
+  ASSERT_GE(h, 0);
+  disk.close(h);
+  EXPECT_TRUE(dir.exists("MENU.TMU"));
+}
+
+TEST_F(DiskTest, UnmappedDriveCannotBeSelected) {
+  EXPECT_LT(disk.selectDrive(1), 0);
+  EXPECT_EQ(disk.currentDrive(), 2);
+  EXPECT_GE(disk.selectDrive(2), 0);
+}
+
+TEST_F(DiskTest, NamesThatAreNoDosNamesAreRefused) {
+  for (const char* name : {"", "../X.TMT", "A/B.TMT", "..", ".TMT", "A.B.C", "NINECHARS.TMT",
+                           "A.TMTX", "C:MENU.TMT", "A B.TMT", "A*.TMT", "A\\B"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(pc::isValidDosName(name));
+    EXPECT_LT(disk.create(name), 0);
+    EXPECT_LT(disk.open(name), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_TRUE(pc::isValidDosName("MENU.TMT"));
+  EXPECT_TRUE(pc::isValidDosName("EIGHTCHR"));
+}
+
+TEST_F(DiskTest, PatternsMatchIn83Form) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {{"*.TMT", "MENU.TMT", true}, {"*.TMT", "X.TM", false}, {"*.TMT", "menu.tmt", true},
+               {"?.TMT", "AB.TMT", false},  {"A?.*", "AB.C", true},   {"*.*", "NOEXT", true},
+               {"*", "NOEXT", true},        {"*", "X.TMT", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::dosPatternMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(DiskTest, InjectedFaultsFailCreateAndWrites) {
+  disk.failNextCreate();
+  EXPECT_LT(disk.create("A.TMU"), 0);
+  const int h = disk.create("A.TMU");
+  ASSERT_GE(h, 0);
+  disk.failWritesAfter(4);
+  EXPECT_EQ(disk.write(h, "abcdef", 6), 4);
+  EXPECT_LT(disk.write(h, "g", 1), 1);
+  disk.close(h);
+}
+
+TEST_F(DiskTest, RenameAndRemoveWorkInTheDrivesDirectory) {
+  dir.write("OLD.TMT", "1");
+  EXPECT_EQ(disk.rename("OLD.TMT", "NEW.TMT"), 0);
+  EXPECT_TRUE(dir.exists("NEW.TMT"));
+  EXPECT_EQ(disk.remove("NEW.TMT"), 0);
+  EXPECT_FALSE(dir.exists("NEW.TMT"));
+  EXPECT_LT(disk.remove("NEW.TMT"), 0);
+}
+
+}  // namespace

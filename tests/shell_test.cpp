@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "support/editor_fixture.h"
+
+namespace {
+
+using mmetest::EditorTest;
+using ShellTest = EditorTest;
+
+const char* const kFileHint = "Disk I/O or End of Menu Editing";
+
+TEST_F(ShellTest, FileCompartmentLightsAndShowsItsHint) {
+  std::string before;
+  host.check([&](pc::Machine&) { before = attrs(1, 57, 4); })
+      .move(58, 1)
+      .check([&](pc::Machine&) {
+        EXPECT_EQ(zone1(), kFileHint);
+        EXPECT_EQ(zone2(), "");
+        for (int i = 0; i < 4; ++i)
+          EXPECT_EQ(machine.video.cell(57 + i, 1).attr,
+                    std::stoi(before.substr(i * 2, 2), nullptr, 16) ^ 0x77);
+        EXPECT_EQ(editor->scr.highlightCol, 57);
+        EXPECT_EQ(editor->scr.highlightLength, 4);
+      })
+      .move(55, 0)
+      .check([&](pc::Machine&) { EXPECT_EQ(zone1(), kFileHint) << "the whole compartment"; })
+      .move(63, 1)
+      .check([&](pc::Machine&) {
+        EXPECT_EQ(zone1(), "");
+        EXPECT_EQ(attrs(1, 57, 4), before);
+      });
+  run();
+  EXPECT_TRUE(host.done());
+}
+
+TEST_F(ShellTest, FrameEdgesBelongToNoRegion) {
+  for (auto [col, row] : {std::pair{46, 8}, {0, 8}, {49, 10}, {79, 10}, {20, 12}, {20, 22}}) {
+    host.move(58, 1).move(col, row).check([&, col = col, row = row](pc::Machine&) {
+      EXPECT_EQ(zone1(), "") << col << "," << row;
+      EXPECT_EQ(editor->scr.highlightLength, 0) << col << "," << row;
+    });
+  }
+  run();
+  EXPECT_TRUE(host.done());
+}
+
+TEST_F(ShellTest, LeavingTheFileBoxPutsThePointerBackOnFile) {
+  std::vector<std::string> before;
+  host.move(58, 1)
+      .check([&](pc::Machine&) { before = mmetest::screenText(machine); })
+      .click(pc::Button::Left)
+      .click(pc::Button::Right)
+      .check([&](pc::Machine&) {
+        EXPECT_EQ(machine.mouse.pointerCol(), 58);
+        EXPECT_EQ(machine.mouse.pointerRow(), 1);
+        EXPECT_EQ(zone1(), kFileHint) << "the next poll lights File again";
+        EXPECT_EQ(mmetest::screenText(machine), before);
+      });
+  run();
+  EXPECT_TRUE(host.done());
+}
+
+TEST_F(ShellTest, WithoutAMouseDriverTheMessageComesOutAndTheEditorEnds) {
+  host.mouse = false;
+  run();
+  EXPECT_EQ(host.output, "\n\n\aCannot find OlMouse\n\a");
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(machine.video.mode(), 3);
+  EXPECT_TRUE(machine.video.cursorVisible()) << "the text cursor gets its normal shape";
+}
+
+TEST_F(ShellTest, StartUpHidesTheTextCursorAndShowsThePointer) {
+  host.check([&](pc::Machine&) {
+    EXPECT_FALSE(machine.video.cursorVisible());
+    EXPECT_TRUE(machine.mouse.pointerVisible());
+    EXPECT_EQ(editor->shell.editorRunning, 1);
+    EXPECT_EQ(editor->shell.startDrive, 2);
+    EXPECT_EQ(editor->shell.currentDrive, 2);
+  });
+  run();
+  EXPECT_TRUE(host.done());
+}
+
+TEST_F(ShellTest, AnIdleEditorWaitsForInputInsteadOfSpinning) {
+  int polls = 0;
+  host.move(20, 3).check([&](pc::Machine&) { ++polls; }).move(20, 3);
+  run();
+  EXPECT_EQ(polls, 1);
+  EXPECT_TRUE(host.done()) << "each step was taken when the editor had settled";
+}
+
+}  // namespace
