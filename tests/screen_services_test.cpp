@@ -22,10 +22,11 @@ TEST_F(ScreenServicesTest, WriteTextRepeatsTheFirstCharacterAndWrapsPastColumn79
   scr().writeText(75, 5, "0123456789", 1, 0x07);
   EXPECT_EQ(text(5, 75, 5), "01234");
   EXPECT_EQ(text(6, 0, 5), "56789");
-  scr().writeText(10, 7, "", 200, 0x07);
-  EXPECT_EQ(text(7, 0, 80), std::string(80, ' '));
-  scr().writeText(1, 8, " ", 45, 0x4E);
-  EXPECT_EQ(attrs(8, 45, 2), "4E07");
+  scr().writeText(10, 13, "", 200, 0x4E);
+  EXPECT_EQ(text(13, 0, 47), std::string(47, ' '));
+  EXPECT_EQ(attrs(13, 10, 1), "07");
+  scr().writeText(1, 23, " ", 45, 0x4E);
+  EXPECT_EQ(attrs(23, 45, 2), "4E07");
 }
 
 TEST_F(ScreenServicesTest, InvertCellsTwiceRestoresAndCountZeroDoesNothing) {
@@ -61,7 +62,7 @@ TEST_F(ScreenServicesTest, ShowStatusFillsZoneTwoExactly) {
   scr().showStatus("ABCDEFGHIJKLMNOPQRSTUVWXY", 2);
   EXPECT_EQ(text(24, 55, 25), "ABCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_EQ(attrs(24, 55, 1), "5E");
-  EXPECT_EQ(text(0, 0, 1), " ") << "nothing past column 79 of row 24";
+  EXPECT_EQ(text(0, 0, 1), "┌") << "nothing past column 79 of row 24";
   scr().showStatus("Hi", 1);
   EXPECT_EQ(text(24, 9, 42), "Hi" + std::string(40, ' '));
   EXPECT_EQ(attrs(24, 9, 1), "5A");

@@ -5,6 +5,9 @@ namespace mme {
 
 struct Editor;
 
+// Redraws the twelve slots from the first one shown.
+void drawMacroList(Editor& ed);
+
 // One poll of the panel; in select mode it picks a macro instead of opening it.
 void macroListPanel(Editor& ed, bool selectMode);
 

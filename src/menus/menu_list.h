@@ -5,6 +5,9 @@ namespace mme {
 
 struct Editor;
 
+// Redraws the twelve slots from the first one shown.
+void drawMenuList(Editor& ed);
+
 // One poll of the panel; in select mode it picks a menu instead of opening it.
 void pollMenuList(Editor& ed, bool selectMode);
 
