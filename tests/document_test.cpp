@@ -110,6 +110,21 @@ TEST_F(DocumentTest, ReleaseTargetKeepsTheKindCharacter) {
   EXPECT_EQ(doc.globalMouseState.kinds[Rt_Btn], kKindMenu);
 }
 
+TEST_F(DocumentTest, ReleaseOptionReferencesClearsFollowActionsAndOwnSlots) {
+  PopupMenu* main = addMenu("Main");
+  PopupMenu* sub = addMenu("Sub");
+  MenuOption* o = main->firstOption;  // the empty option is walked too: it must not keep one
+  o->followTarget = Target(sub);
+  o->followKind = kKindMenu;
+  o->mouseState.targets[Lt_Btn] = Target(sub);
+  o->mouseState.targets[Rt_Btn] = Target(macroAt(doc, 0));
+  releaseOptionReferences(doc, sub);
+  EXPECT_TRUE(o->followTarget.isNone());
+  EXPECT_TRUE(o->mouseState.targets[Lt_Btn].isNone());
+  EXPECT_TRUE(o->mouseState.targets[Rt_Btn].names(macroAt(doc, 0)));
+  EXPECT_TRUE(o->mouseState.targets[Mid_Btn].isNoChange());
+}
+
 TEST_F(DocumentTest, ClearDocumentGivesTheInitialDocumentAgain) {
   addMenu("Main");
   addMacro("Fifth");

@@ -159,6 +159,16 @@ bool releaseTarget(MenuData& doc, const Titled* record, bool erased) {
   return named;
 }
 
+void releaseOptionReferences(MenuData& doc, const Titled* record) {
+  for (PopupMenu* m = doc.menus.first; m != nullptr; m = m->next) {
+    for (MenuOption* o = m->firstOption; o != nullptr; o = o->next) {
+      if (o->followTarget.names(record)) o->followTarget = Target();
+      for (Target& t : o->mouseState.targets)
+        if (t.names(record)) t = Target();
+    }
+  }
+}
+
 PopupMenu* menuAt(const MenuData& doc, int index) {
   PopupMenu* m = doc.menus.first;
   while (m != nullptr && index-- > 0) m = m->next;

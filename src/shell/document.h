@@ -158,6 +158,10 @@ void appendMacro(MenuData& doc);
 // whether any slot named it.
 bool releaseTarget(MenuData& doc, const Titled* record, bool erased);
 
+// Clears to none every option's follow action and own mouse-state slot that names `record`,
+// which is about to be erased: no reference may outlive its record.
+void releaseOptionReferences(MenuData& doc, const Titled* record);
+
 // The record at 0-based `index` of a list, or null past its end (the empty record counts).
 PopupMenu* menuAt(const MenuData& doc, int index);
 Macro* macroAt(const MenuData& doc, int index);
