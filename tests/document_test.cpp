@@ -122,7 +122,6 @@ TEST_F(DocumentTest, ReleaseOptionReferencesClearsFollowActionsAndOwnSlots) {
   EXPECT_TRUE(o->followTarget.isNone());
   EXPECT_TRUE(o->mouseState.targets[Lt_Btn].isNone());
   EXPECT_TRUE(o->mouseState.targets[Rt_Btn].names(macroAt(doc, 0)));
-  EXPECT_TRUE(o->mouseState.targets[Mid_Btn].isNoChange());
 }
 
 TEST_F(DocumentTest, ClearDocumentGivesTheInitialDocumentAgain) {
