@@ -1,8 +1,8 @@
+#include "shell/document.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "shell/document.h"
 
 namespace {
 

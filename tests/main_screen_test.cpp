@@ -1,9 +1,10 @@
+#include "shell/main_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "macros/macro_list.h"
-#include "shell/main_screen.h"
 #include "support/editor_fixture.h"
 
 namespace {

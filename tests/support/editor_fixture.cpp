@@ -30,7 +30,9 @@ std::string TempDir::read(const std::string& name) const {
   return out.str();
 }
 
-bool TempDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
+bool TempDir::exists(const std::string& name) const {
+  return fs::exists(path_ / name);
+}
 
 std::string trimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -58,7 +60,11 @@ mme::Editor& EditorTest::startEditor() {
   return *editor;
 }
 
-std::string EditorTest::zone1() const { return trimRight(text(24, 9, 42)); }
-std::string EditorTest::zone2() const { return trimRight(text(24, 55, 25)); }
+std::string EditorTest::zone1() const {
+  return trimRight(text(24, 9, 42));
+}
+std::string EditorTest::zone2() const {
+  return trimRight(text(24, 55, 25));
+}
 
 }  // namespace mmetest

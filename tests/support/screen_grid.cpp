@@ -10,7 +10,8 @@ namespace mmetest {
 
 std::string rowText(const pc::Machine& m, int row, int col, int width) {
   std::string out;
-  for (int c = col; c < col + width; ++c) out += pc::toUtf8(pc::cp437ToUnicode(m.video.cell(c, row).ch));
+  for (int c = col; c < col + width; ++c)
+    out += pc::toUtf8(pc::cp437ToUnicode(m.video.cell(c, row).ch));
   return out;
 }
 
