@@ -46,18 +46,18 @@ MenuEditorTest::MenuEditorTest() {
   host.onPause = [this](pc::Machine&) { pausedZone1.push_back(zone1()); };
 }
 
-void MenuEditorTest::withMenus(std::vector<MenuSpec> menus) {
+void MenuEditorTest::withMenus(std::vector<MenuSetup> menus) {
   host.act([this, menus = std::move(menus)](pc::Machine&) {
-    for (const MenuSpec& spec : menus) {
-      mme::PopupMenu* m = addMenuRecord(*editor, spec.title);
-      for (const std::string& o : spec.options) addOptionRecord(*m, o);
+    for (const MenuSetup& setup : menus) {
+      mme::PopupMenu* m = addMenuRecord(*editor, setup.title);
+      for (const std::string& o : setup.options) addOptionRecord(*m, o);
     }
     mme::drawMenuList(*editor);
   });
 }
 
 void MenuEditorTest::withMenuCount(int count) {
-  std::vector<MenuSpec> menus;
+  std::vector<MenuSetup> menus;
   for (int i = 1; i <= count; ++i) menus.push_back({"M" + std::to_string(i), {}});
   withMenus(std::move(menus));
 }

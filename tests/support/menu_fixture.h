@@ -24,11 +24,11 @@ class MenuEditorTest : public EditorTest {
   MenuEditorTest();
 
   // A step that puts menus (each with its options) into the document and redraws the list.
-  struct MenuSpec {
+  struct MenuSetup {
     std::string title;
     std::vector<std::string> options;
   };
-  void withMenus(std::vector<MenuSpec> menus);
+  void withMenus(std::vector<MenuSetup> menus);
   void withMenuCount(int count);  // menus "M1", "M2", ...
 
   // Adds a menu through the caption's Add New Menu box.
