@@ -8,7 +8,11 @@ struct Editor;
 // Redraws the twelve slots from the first one shown.
 void drawMenuList(Editor& ed);
 
-// One poll of the panel; in select mode it picks a menu instead of opening it.
+// One poll of the panel; in select mode it picks a menu instead of opening it. Its results
+// are menuListHit and currentMenu.
 void pollMenuList(Editor& ed, bool selectMode);
+
+// Menu titles are unique: a title that a real menu already bears is reported and emptied.
+void checkMenuTitleUnique(Editor& ed, char* title);
 
 }  // namespace mme

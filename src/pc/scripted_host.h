@@ -32,7 +32,10 @@ class ScriptedHost : public Host {
 
   void pump(Machine& machine, bool wait) override;
   void bell(Machine&) override { ++bells; }
-  void pause(Machine&, int) override { ++pauses; }
+  void pause(Machine& m, int) override {
+    ++pauses;
+    if (onPause) onPause(m);
+  }
   bool mousePresent() const override { return mouse; }
   void standardOutput(Machine&, std::string_view bytes) override { output.append(bytes); }
 
@@ -41,6 +44,8 @@ class ScriptedHost : public Host {
   bool mouse = true;
   int bells = 0;
   int pauses = 0;
+  // Looks at the machine during each pause, when a message shown for its length stands.
+  Check onPause;
   std::string output;
 
  private:

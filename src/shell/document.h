@@ -138,6 +138,8 @@ struct EditorState {
   MenuOption* currentOption = nullptr;
   Macro* currentMacro = nullptr;
   int16_t menuListFirst = 0;
+  // The last poll of the Menu List panel found a listed menu under the pointer.
+  bool menuListHit = false;
   int16_t macroListFirst = 0;
   uint8_t changedFlag = 0;
 };
