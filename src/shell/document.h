@@ -139,6 +139,7 @@ struct EditorState {
   Macro* currentMacro = nullptr;
   int16_t menuListFirst = 0;
   int16_t macroListFirst = 0;
+  bool macroListHit = false;  // the last poll of the Macro List panel found a listed macro
   uint8_t changedFlag = 0;
 };
 
