@@ -141,6 +141,7 @@ struct EditorState {
   // The last poll of the Menu List panel found a listed menu under the pointer.
   bool menuListHit = false;
   int16_t macroListFirst = 0;
+  bool macroListHit = false;  // the last poll of the Macro List panel found a listed macro
   uint8_t changedFlag = 0;
 };
 

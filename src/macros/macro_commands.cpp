@@ -1,0 +1,203 @@
+#include "macros/macro_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "macros/key_recorder.h"
+#include "macros/macro_list.h"
+#include "pc/cp437.h"
+#include "screen/widgets.h"
+#include "shell/editor.h"
+#include "shell/main_screen.h"
+
+namespace mme {
+
+using namespace pc::literals;
+
+namespace {
+
+constexpr int kBoxWidth = 17;
+constexpr int kBoxHeight = 6;
+constexpr int kLowestTop = 17;
+
+// The cells the box belongs to, lit while it is open: the entry, or the caption's Add place.
+struct Mark {
+  int col, row, length;
+};
+
+struct MacroBox {
+  Editor& ed;
+  Screen& s;
+  int x, top;
+  MacroBoxMode mode;
+  std::array<pc::Cell, kBoxWidth * kBoxHeight> save{};
+  EntryBoxSave entrySave{};
+
+  void draw();
+  void confine() {
+    const int bottom = mode == MacroBoxMode::Add ? top + 1 : top + 3;
+    s.confineMouse(x + 5, top + 1, x + 12, bottom, x + 5, top + 1);
+  }
+  bool runItem(int row);  // true when the box is to close
+  bool add();
+  bool modify();
+  bool rename();
+  bool erase();
+  bool enterTitle(int row);
+  bool confirmed();
+};
+
+void MacroBox::draw() {
+  const int a = s.attrCommandBox;
+  const int col = x + 4;
+  if (mode == MacroBoxMode::Add) {
+    s.writeText(col, top, "╔═══════════════╗"_cp437, 1, a);
+    s.writeText(col, top + 1, "║ Add New Macro ║"_cp437, 1, a);
+    s.writeText(col, top + 2, "╚═══════════════╝"_cp437, 1, a);
+    return;
+  }
+  s.writeText(col, top, "╔════════╗"_cp437, 1, a);
+  s.writeText(col, top + 1, "║ Modify ║"_cp437, 1, a);
+  s.writeText(col, top + 2, "║ Rename ║"_cp437, 1, a);
+  s.writeText(col, top + 3, "║ Erase  ║"_cp437, 1, a);
+  s.writeText(col, top + 4, "╚════════╝"_cp437, 1, a);
+}
+
+bool MacroBox::runItem(int row) {
+  const bool click = s.leftClick == kClicked;
+  Macro* m = ed.state.currentMacro;
+  if (mode == MacroBoxMode::Add) {
+    if (row != top + 1) return false;
+    s.showHints(x + 6, top + 1, 13, "Add a New Macro", nullptr);
+    return click && add();
+  }
+  if (row == top + 1) {
+    s.showHints(x + 6, top + 1, 6, "Modify Macro", m->title);
+    return click && modify();
+  }
+  if (row == top + 2) {
+    s.showHints(x + 6, top + 2, 6, "Redefine Macro's Title", m->title);
+    return click && rename();
+  }
+  if (row == top + 3) {
+    s.showHints(x + 6, top + 3, 6, "Erase this Macro", m->title);
+    return click && erase();
+  }
+  return false;
+}
+
+// The title goes into the empty last record; false when it came back empty.
+bool MacroBox::enterTitle(int row) {
+  editText(s, x + 10, row, "Macro", ed.doc.macros.last->title, 0, entrySave);
+  checkMacroTitle(ed);
+  return ed.doc.macros.last->title[0] != '\0';
+}
+
+bool MacroBox::add() {
+  if (!enterTitle(top + 2)) return false;
+  appendMacro(ed.doc);
+  if (ed.state.macroListFirst + 12 < ed.doc.macroCount) ed.state.macroListFirst += 3;
+  ed.state.changedFlag = 1;
+  return true;
+}
+
+bool MacroBox::modify() {
+  recordKeys(s, ed.state.currentMacro->seq);
+  confine();
+  return false;
+}
+
+bool MacroBox::rename() {
+  if (!enterTitle(top + 3)) return false;
+  Macro* m = ed.state.currentMacro;
+  char(&entered)[kTitleSize] = ed.doc.macros.last->title;
+  setTitle(m->title, entered);
+  std::fill(std::begin(entered), std::end(entered), '\0');  // the empty record stays empty
+  if (releaseTarget(ed.doc, m, false))
+    drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
+  ed.state.changedFlag = 1;
+  return true;
+}
+
+int indexOf(const MenuData& doc, const Macro* macro) {
+  int index = 0;
+  for (const Macro* m = doc.macros.first; m != macro; m = m->next) ++index;
+  return index;
+}
+
+// Waits for the answer to a question: a left click is yes, a right click no.
+bool MacroBox::confirmed() {
+  for (;;) {
+    s.pollMouse();
+    if (s.leftClick == kClicked) return true;
+    if (s.rightClick == kClicked) return false;
+  }
+}
+
+bool MacroBox::erase() {
+  Macro* m = ed.state.currentMacro;
+  if (indexOf(ed.doc, m) < kReservedMacros) {
+    s.showStatus("This Macro is Reserved, Cannot Erase", 1);
+    beepPause(s);
+    return false;
+  }
+  s.showStatus("Are You Sure ? (L_Btn/YES)", 1);
+  s.bell();
+  if (!confirmed()) return false;
+  MenuData& doc = ed.doc;
+  if (m->prev != nullptr)
+    m->prev->next = m->next;
+  else
+    doc.macros.first = m->next;
+  m->next->prev = m->prev;
+  if (releaseTarget(doc, m, true)) drawActionValues(ed, PanelForm::Global, doc.globalMouseState);
+  releaseOptionReferences(doc, m);
+  --doc.macroCount;
+  delete m;
+  ed.state.currentMacro = nullptr;  // nothing may read the erased record
+  ed.state.changedFlag = 1;
+  return true;
+}
+
+}  // namespace
+
+void macroCommands(Editor& ed, int x, int y, MacroBoxMode mode) {
+  Screen& s = ed.scr;
+  MacroBox box{ed, s, x, std::min(y, kLowestTop), mode};
+  const Mark mark = mode == MacroBoxMode::Add ? Mark{x - 3, y - 1, 13} : Mark{x - 2, y - 1, 10};
+  s.hideMouse();
+  // The bar is taken off and the same cells marked, so that they stay lit under the
+  // confinement, which clears the bar.
+  s.showHints(0, 0, 0, nullptr, nullptr);
+  s.invertCells(mark.col, mark.row, mark.length);
+  s.saveRect(x + 4, box.top, kBoxWidth, kBoxHeight, box.save);
+  box.draw();
+  box.confine();
+  for (;;) {
+    s.pollMouse();
+    if (s.rightClick == kClicked) break;
+    if (box.runItem(s.mouseRow)) break;
+  }
+  s.confineMouse(0, 0, 79, 24, s.clickCol, s.clickRow);
+  s.restoreRect(x + 4, box.top, kBoxWidth, kBoxHeight, box.save);
+  s.showHints(0, 0, 0, nullptr, nullptr);
+  s.invertCells(mark.col, mark.row, mark.length);
+  if (ed.state.changedFlag == 1) drawMacroList(ed);
+  s.showMouse();
+}
+
+void checkMacroTitle(Editor& ed) {
+  char* entered = ed.doc.macros.last->title;
+  if (entered[0] == '\0') return;
+  for (const Macro* m = ed.doc.macros.first; m->next != nullptr; m = m->next) {
+    if (std::strcmp(m->title, entered) != 0) continue;
+    ed.scr.showStatus("Macro Title Duplicated", 1);
+    beepPause(ed.scr);
+    ed.scr.showStatus(nullptr, 1);
+    entered[0] = '\0';
+    return;
+  }
+}
+
+}  // namespace mme
