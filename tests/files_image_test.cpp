@@ -97,7 +97,8 @@ TEST_F(ImageTest, OptionWithNothingIsSevenBytes) {
   addOption(*menu, "A");
   ASSERT_EQ(write(), 0);
   const uint16_t at = menu->firstOption->imageOffset;
-  EXPECT_EQ(hex(bytesAt(at, 7)), hex({0x04, static_cast<uint8_t>(at + 5), 0, 0xFF, 0xFF, 0x08, 0xFF}));
+  EXPECT_EQ(hex(bytesAt(at, 7)),
+            hex({0x04, static_cast<uint8_t>(at + 5), 0, 0xFF, 0xFF, 0x08, 0xFF}));
   EXPECT_EQ(menu->firstOption->ownMouseState, 0);
 }
 
@@ -118,8 +119,7 @@ TEST_F(ImageTest, SensitivityAloneGivesAnOwnMouseState) {
   ASSERT_EQ(write(), 0);
   EXPECT_EQ(option->ownMouseState, 1);
   const uint16_t at = option->imageOffset;
-  EXPECT_EQ(hex(bytesAt(at + 7, 19)),
-            "06 FF FF FF FF FF FF FF FF FF FF FF FF FF FF 00 00 03 00 ");
+  EXPECT_EQ(hex(bytesAt(at + 7, 19)), "06 FF FF FF FF FF FF FF FF FF FF FF FF FF FF 00 00 03 00 ");
 }
 
 TEST_F(ImageTest, KeyBytesAndLaterOffsetsStayExact) {

@@ -178,10 +178,11 @@ std::vector<std::function<void(MenuData&)>> variedDocuments() {
         d.globalMouseState.ySensitivity = 32767;
         d.globalMouseState.targets[Up_Active] = Target();
         for (int m = 0; m < 3; ++m) {
-          PopupMenu* menu = addMenu(d, ("Menu number " + std::to_string(m)).c_str(), 5 * m,
-                                    2 * m, 16 * m + 7);
+          PopupMenu* menu =
+              addMenu(d, ("Menu number " + std::to_string(m)).c_str(), 5 * m, 2 * m, 16 * m + 7);
           for (int o = 0; o < 20; ++o) {
-            MenuOption* option = addOption(*menu, std::string(static_cast<size_t>(o + 1), 'a' + m).c_str());
+            MenuOption* option =
+                addOption(*menu, std::string(static_cast<size_t>(o + 1), 'a' + m).c_str());
             setKeys(option->seq, std::vector<int>(static_cast<size_t>(o * 7), -60 - o));
           }
         }
@@ -234,11 +235,20 @@ TEST(TextResolve, KindAndNumberGiveATarget) {
     Target want;
   };
   const Case cases[] = {
-      {'0', 1, Target::noChange()}, {'1', -1, Target::noChange()}, {'7', -1, Target::noChange()},
-      {'0', 0, Target()},           {'0', 5, Target()},            {'1', 0, Target()},
-      {'1', 1, &menu},              {'2', 1, &macro},              {'1', 2, Target()},
-      {'2', 2, Target()},           {'2', -5, Target()},           {'3', 1, Target()},
-      {'X', 1, Target()},           {'1', 1L << 40, Target()},
+      {'0', 1, Target::noChange()},
+      {'1', -1, Target::noChange()},
+      {'7', -1, Target::noChange()},
+      {'0', 0, Target()},
+      {'0', 5, Target()},
+      {'1', 0, Target()},
+      {'1', 1, &menu},
+      {'2', 1, &macro},
+      {'1', 2, Target()},
+      {'2', 2, Target()},
+      {'2', -5, Target()},
+      {'3', 1, Target()},
+      {'X', 1, Target()},
+      {'1', 1L << 40, Target()},
   };
   for (const Case& c : cases)
     EXPECT_EQ(resolveTarget(index, c.kind, c.number), c.want) << char(c.kind) << c.number;
@@ -260,8 +270,12 @@ struct MalformedCase {
   std::function<void(const MenuData&)> check;
 };
 
-const PopupMenu& firstMenu(const MenuData& d) { return *d.menus.first; }
-const MenuOption& firstOption(const MenuData& d) { return *d.menus.first->firstOption; }
+const PopupMenu& firstMenu(const MenuData& d) {
+  return *d.menus.first;
+}
+const MenuOption& firstOption(const MenuData& d) {
+  return *d.menus.first->firstOption;
+}
 
 std::vector<MalformedCase> malformedCases() {
   const std::string body = kMacros + kMenuLine;
@@ -286,16 +300,14 @@ std::vector<MalformedCase> malformedCases() {
        nullptr},
       {"end of file at a macro title", kHeader + kMacros.substr(0, 40), false, nullptr},
       {"end of file at a menu title", kHeader + kMacros + "\n\r T :Ma", false, nullptr},
-      {"key count 32759 with three bytes", kHeader + kMacros + kMenuLine +
-                                                "\n\r T :Opt\t 32759 \n\r Sabc",
-       true,
+      {"key count 32759 with three bytes",
+       kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 32759 \n\r Sabc", true,
        [](const MenuData& d) {
          EXPECT_EQ(firstOption(d).seq.keyCount, 3);
          EXPECT_EQ(firstOption(d).seq.keyCapacity, 24);
        }},
-      {"title longer than 25", kHeader + kMacros + "\n\r T :" + std::string(40, 'T') +
-                                   "\t 7 1 30 12 " + kOption,
-       true,
+      {"title longer than 25",
+       kHeader + kMacros + "\n\r T :" + std::string(40, 'T') + "\t 7 1 30 12 " + kOption, true,
        [](const MenuData& d) {
          EXPECT_EQ(std::string(firstMenu(d).title), std::string(25, 'T'));
          EXPECT_EQ(firstMenu(d).popupWidth, 25);
@@ -327,18 +339,20 @@ std::vector<MalformedCase> malformedCases() {
          EXPECT_TRUE(firstOption(d).mouseState.targets[Rt_Btn].isNone());
          EXPECT_TRUE(firstOption(d).mouseState.targets[Up_Active].isNoChange());
        }},
-      {"a menu in a movement slot", " 5 10  1 4  X00  X00  X00  X11  X22  X23  X24 " + body +
-                                        "\n\r T :Opt\t 0 \n\r\n\r U\n\r R 0 0  X01  X01  X01  "
-                                        "X11  X01  X01  X01 ",
+      {"a menu in a movement slot",
+       " 5 10  1 4  X00  X00  X00  X11  X22  X23  X24 " + body +
+           "\n\r T :Opt\t 0 \n\r\n\r U\n\r R 0 0  X01  X01  X01  "
+           "X11  X01  X01  X01 ",
        true,
        [](const MenuData& d) {
          EXPECT_TRUE(d.globalMouseState.targets[Up_Active].isNone());
          EXPECT_TRUE(firstOption(d).mouseState.targets[Up_Active].isNone());
        }},
-      {"key codes no file carries", kHeader + kMacros + kMenuLine +
-                                        "\n\r T :Opt\t 5 \n\r S\x00"
-                                        "a\xFF\x7F\xFF\x80"
-                                        "bS\n\r U\n\r U"s,
+      {"key codes no file carries",
+       kHeader + kMacros + kMenuLine +
+           "\n\r T :Opt\t 5 \n\r S\x00"
+           "a\xFF\x7F\xFF\x80"
+           "bS\n\r U\n\r U"s,
        true,
        [](const MenuData& d) {
          EXPECT_EQ(firstOption(d).seq.keyCount, 2);

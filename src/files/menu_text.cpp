@@ -232,11 +232,10 @@ Target applySlotRule(Target t, SlotRule rule) {
   return t;
 }
 
-// One reference field: skip to X, the kind byte, the number. Nothing is set unless all
-// three are there.
-bool readReference(TextCursor& in, const TargetIndex& index, SlotRule rule, Target& target,
-                   char* kind) {
-  if (!in.skipTo('X')) return false;
+// The rest of a reference field after its X: the kind byte and the number. Nothing is set
+// unless both are there.
+bool readReferenceAfterX(TextCursor& in, const TargetIndex& index, SlotRule rule, Target& target,
+                         char* kind) {
   const int kindByte = in.take();
   long number = 0;
   if (kindByte < 0 || !in.readNumber(number)) return false;
@@ -248,8 +247,9 @@ bool readReference(TextCursor& in, const TargetIndex& index, SlotRule rule, Targ
 void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool own) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const SlotRule rule{own, isMovementSlot(slot)};
-    readReference(in, index, rule, state.targets[slot],
-                  isMovementSlot(slot) ? nullptr : &state.kinds[slot]);
+    if (!in.skipTo('X')) return;
+    readReferenceAfterX(in, index, rule, state.targets[slot],
+                        isMovementSlot(slot) ? nullptr : &state.kinds[slot]);
   }
 }
 
@@ -312,7 +312,7 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option) {
     readKeys(in, count, option.seq);
   }
   if (in.skipToAny("XU^") == 'X' &&
-      readReference(in, index, SlotRule{false, false}, option.followTarget, nullptr))
+      readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget, nullptr))
     option.followKind = option.followTarget.isNone() ? 0 : kindOf(option.followTarget);
   if (in.skipToAny("RU^") != 'R') {
     option.ownMouseState = 0xFF;

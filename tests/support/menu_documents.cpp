@@ -80,7 +80,9 @@ std::vector<uint8_t> readFixture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<uint8_t> toBytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> toBytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string out;
