@@ -1,6 +1,7 @@
 // The compiled menu image: the layout pass, the chunks and their refusals.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,10 @@ struct LocationCase {
   int x, y, options;
   int wantX, wantY;
 };
+
+void PrintTo(const LocationCase& c, std::ostream* os) {
+  *os << "x " << c.x << " y " << c.y << " options " << c.options;
+}
 
 class LocationTest : public ImageTest, public ::testing::WithParamInterface<LocationCase> {};
 

@@ -179,12 +179,11 @@ long readCount(TextCursor& in, long current) {
 bool readTitle(TextCursor& in, char (&title)[kTitleSize]) {
   if (!in.skipTo(':')) return false;
   int length = 0;
-  for (int b = in.take(); b != '\t'; b = in.take()) {
-    if (b < 0) return false;
+  int b = in.take();
+  for (; b >= 0 && b != '\t'; b = in.take())
     if (length < kMaxTitle) title[length++] = static_cast<char>(b);
-  }
   title[length] = '\0';
-  return true;
+  return b >= 0;
 }
 
 std::optional<KeyCode> decodeTextKey(TextCursor& in) {

@@ -145,7 +145,8 @@ int format(const Command& command) {
   mme::MenuData doc;
   if (!loadMenuText(command.input, doc)) return kExitFailure;
   const std::string text = mme::menuTextBytes(doc);
-  if (command.output) return writeHostFile(*command.output, text.data(), text.size()) ? 0 : 1;
+  if (command.output)
+    return writeHostFile(*command.output, text.data(), text.size()) ? 0 : kExitFailure;
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }
