@@ -245,10 +245,4 @@ void measurePopup(PopupMenu& menu) {
   clampMenuLocation(menu);
 }
 
-void clampMenuLocation(PopupMenu& menu) {
-  if (menu.x + menu.popupWidth + 5 > 79) menu.x = static_cast<int16_t>(74 - menu.popupWidth);
-  // The pop-up is optionCount + 4 rows high; its bottom frame must stand on row 24 at most.
-  if (menu.y + menu.optionCount + 3 > 24) menu.y = static_cast<int16_t>(21 - menu.optionCount);
-}
-
 }  // namespace mme

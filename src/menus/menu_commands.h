@@ -21,8 +21,6 @@ void drawMenuAttributeValues(Editor& ed, int col, int row);
 
 // Recomputes the menu's popupWidth, then corrects its stored location.
 void measurePopup(PopupMenu& menu);
-// Keeps the whole pop-up on the screen: right frame by column 77, bottom frame by row 24.
-void clampMenuLocation(PopupMenu& menu);
 
 // Waits for a click after an "Are You Sure ?" question: true for the left button.
 bool waitForConfirmation(Screen& s);

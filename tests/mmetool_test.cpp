@@ -1,0 +1,140 @@
+// mmetool from the command line: its files, its output, its messages and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/menu_image.h"
+#include "files/menu_text.h"
+#include "support/editor_fixture.h"
+#include "support/menu_documents.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class MmetoolTest : public ::testing::Test {
+ protected:
+  MmetoolTest() {
+    dir.write("MENU.TMT", fixture("example.TMT"));
+    dir.write("MENU_IMG.TMU", fixture("example.TMU"));
+  }
+
+  static std::string fixture(const std::string& name) {
+    const std::vector<uint8_t> bytes = mmetest::readFixture(name);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  // Runs mmetool in the test's directory with `args`.
+  ToolRun mmetool(const std::string& args) const {
+    const std::string command = "cd '" + dir.path().string() + "' && '" MME_BIN_DIR "/mmetool' " +
+                                args + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout.txt"),
+                dir.read("stderr.txt")};
+    return run;
+  }
+
+  mmetest::TempDir dir;
+};
+
+TEST_F(MmetoolTest, CompileWritesTheImageBesideTheTextFile) {
+  const ToolRun run = mmetool("compile MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("MENU.TMU"), fixture("example.TMU"));
+}
+
+TEST_F(MmetoolTest, CompileWritesWhereOutSays) {
+  const ToolRun run = mmetool("compile -o other.bin MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("other.bin"), fixture("example.TMU"));
+  EXPECT_FALSE(dir.exists("MENU.TMU"));
+}
+
+TEST_F(MmetoolTest, FormatWritesTheTextFileAsSaveDoes) {
+  ToolRun run = mmetool("format MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, fixture("example.TMT"));
+  run = mmetool("format MENU.TMT -o again.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.read("again.TMT"), fixture("example.TMT"));
+}
+
+TEST_F(MmetoolTest, DumpListsTheImage) {
+  const ToolRun run = mmetool("dump MENU_IMG.TMU");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, fixture("example.dump.txt"));
+}
+
+TEST_F(MmetoolTest, CompileOfATooLargeMenuFailsWithTheEditorsMessage) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  mmetest::setKeys(mmetest::addMacro(doc, "Long")->seq, std::vector<int>(4100, 'a'));
+  mme::layoutImage(doc);
+  dir.write("BIG.TMT", mme::menuTextBytes(doc));
+  const ToolRun run = mmetool("compile BIG.TMT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("MENU DATA TOO LARGE (>4K), CANNOT SAVE"), std::string::npos) << run.err;
+  EXPECT_FALSE(dir.exists("BIG.TMU"));
+}
+
+TEST_F(MmetoolTest, BadFilesFailWithAMessageAndNoOutput) {
+  dir.write("BAD.TMT", " 5 10  0 0 ");
+  dir.write("BAD.TMU", fixture("example.TMU").substr(0, 100));
+  const struct {
+    const char* args;
+    const char* message;
+    const char* noOutput;  // a file that must not appear
+  } cases[] = {
+      {"compile -o BAD.out BAD.TMT", "Disk I/O Error - File (~.TMT) Error", "BAD.out"},
+      {"format BAD.TMT -o out.TMT", "Disk I/O Error - File (~.TMT) Error", "out.TMT"},
+      {"compile MISSING.TMT", "Disk I/O Error ( Cannot Open ~.TMT File )", "MISSING.TMU"},
+      {"dump BAD.TMU", "offset 100: the image ends inside a mouse-state block", nullptr},
+      {"dump MISSING.TMU", "cannot open", nullptr},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = mmetool(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.args;
+    if (c.noOutput != nullptr) {
+      EXPECT_FALSE(dir.exists(c.noOutput)) << c.args;
+    }
+  }
+  // A failed compile leaves an existing output file as it was.
+  dir.write("BAD.TMU", "old");
+  EXPECT_EQ(mmetool("compile BAD.TMT").status, 1);
+  EXPECT_EQ(dir.read("BAD.TMU"), "old");
+}
+
+TEST_F(MmetoolTest, UsageErrorsGiveOneLineAndExitTwo) {
+  for (const char* args : {"", "frobnicate MENU.TMT", "compile", "compile MENU.TMT MORE.TMT",
+                           "compile -o", "compile -o a -o b MENU.TMT", "dump -o x MENU_IMG.TMU",
+                           "format --bogus MENU.TMT", "--help extra"}) {
+    const ToolRun run = mmetool(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    ASSERT_FALSE(run.err.empty()) << args;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << args << ": " << run.err;
+  }
+}
+
+TEST_F(MmetoolTest, HelpAndVersion) {
+  ToolRun run = mmetool("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("mmetool compile [-o OUT] FILE.TMT"), std::string::npos);
+  run = mmetool("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "mmetool 1.30\n");
+}
+
+}  // namespace
