@@ -32,13 +32,18 @@ class ScriptedHost : public Host {
 
   void pump(Machine& machine, bool wait) override;
   void bell(Machine&) override { ++bells; }
-  void pause(Machine&, int) override { ++pauses; }
+  void pause(Machine& m, int) override {
+    ++pauses;
+    if (onPause) onPause(m);
+  }
   bool mousePresent() const override { return mouse; }
   void standardOutput(Machine&, std::string_view bytes) override { output.append(bytes); }
 
   bool done() const { return next_ >= steps_.size(); }
 
   bool mouse = true;
+  // Called at each pause, while a message is on the screen.
+  std::function<void(Machine&)> onPause;
   int bells = 0;
   int pauses = 0;
   std::string output;
