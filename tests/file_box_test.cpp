@@ -30,12 +30,13 @@ struct FileBoxTest : EditorTest {
     return *this;
   }
   // Save, with `name` typed after `erase` backspaces, then the question answered.
-  FileBoxTest& save(const std::string& name, bool confirm = true, int erase = 0) {
+  // `asked`: the name gets as far as the question.
+  FileBoxTest& save(const std::string& name, bool confirm = true, int erase = 0,
+                    bool asked = true) {
     host.clickAt(61, 4);
     if (erase > 0) host.keys(std::vector<int>(erase, 8));
     host.type(name).keys({13});
-    if (confirm) host.click(Button::Left);
-    else host.click(Button::Right);
+    if (asked) host.click(confirm ? Button::Left : Button::Right);
     return *this;
   }
   FileBoxTest& closeBox() {
@@ -81,7 +82,8 @@ TEST_F(FileBoxTest, SavingANewNameWritesBothFilesAndNamesTheTitleBar) {
 TEST_F(FileBoxTest, DrivePrefixSavesOnThatDrive) {
   mmetest::TempDir second;
   machine.disk.mapDrive(1, second.path());
-  openBox().save("b:test.abc").check([&](pc::Machine&) {
+  openBox().save("b:test.abc");
+  host.check([&](pc::Machine&) {
     EXPECT_TRUE(second.exists("TEST.TMT"));
     EXPECT_TRUE(second.exists("TEST.TMU"));
     EXPECT_EQ(editor->shell.currentDrive, 1);
@@ -93,7 +95,8 @@ TEST_F(FileBoxTest, DrivePrefixSavesOnThatDrive) {
 }
 
 TEST_F(FileBoxTest, SavingUnderAnotherNameKeepsTheTitleBarsName) {
-  openBox().save("first").save("second", true, 12).check([&](pc::Machine&) {
+  openBox().save("first").save("second", true, 12);
+  host.check([&](pc::Machine&) {
     EXPECT_TRUE(drive.exists("SECOND.TMT"));
     EXPECT_TRUE(drive.exists("SECOND.TMU"));
     EXPECT_EQ(text(1, 64, 14), "C:FIRST.TMT   ");
@@ -124,15 +127,18 @@ TEST_F(FileBoxTest, FailuresShowTheirMessagesInOrderAndWriteNothing) {
     pc::Machine m(h);
     m.disk.mapDrive(2, dir.path());
     std::vector<std::string> seen;
-    h.onPause = [&](pc::Machine& mm) { seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42))); };
+    h.onPause = [&](pc::Machine& mm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
+    };
     h.clickAt(58, 1).clickAt(61, 4).type(c.typed).keys({13});
-    const bool asks = c.messages.size() == 1 ? std::strlen(c.typed) > 0
-                                             : std::string(c.messages[0]) != "Change Disk Error" &&
-                                                   std::string(c.messages[0]) != "File Name Too Long (>8)";
+    const bool asks = c.messages.size() == 1
+                          ? std::strlen(c.typed) > 0
+                          : std::string(c.messages[0]) != "Change Disk Error" &&
+                                std::string(c.messages[0]) != "File Name Too Long (>8)";
     if (asks) h.click(c.confirm ? Button::Left : Button::Right);
     h.check([&](pc::Machine& mm) {
-      EXPECT_EQ(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)), kAbortSave)
-          << "the last message stays until the next poll";
+      EXPECT_EQ(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)), "Save Menu Data to Disk")
+          << "the next poll shows the hint again";
     });
     mme::Editor ed(m);
     try {
@@ -147,7 +153,7 @@ TEST_F(FileBoxTest, FailuresShowTheirMessagesInOrderAndWriteNothing) {
 }
 
 TEST_F(FileBoxTest, EightCharactersAreAcceptedNineRefused) {
-  openBox().save("abcdefgh").save("abcdefghi", true, 14);
+  openBox().save("abcdefgh").save("abcdefghi", true, 14, false);
   closeBox();
   run();
   EXPECT_TRUE(drive.exists("ABCDEFGH.TMT"));
@@ -172,9 +178,11 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   } cases[] = {
       {"full disk in the image", [](pc::Machine& m) { m.disk.failWritesAfter(10); }, {kAbortSave}},
       {"full disk in the text", [](pc::Machine& m) { m.disk.failWritesAfter(120); }, {kAbortSave}},
-      {"image not created", [](pc::Machine& m) { m.disk.failNextCreate(); },
+      {"image not created",
+       [](pc::Machine& m) { m.disk.failNextCreate(); },
        {"File Open Error (~.TMU)", kAbortSave}},
-      {"text not created", [](pc::Machine& m) { m.disk.failNextCreate(1); },
+      {"text not created",
+       [](pc::Machine& m) { m.disk.failNextCreate(1); },
        {"File Open Error (~.TMT)", kAbortSave}},
   };
   for (const Case& c : cases) {
@@ -186,7 +194,9 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
     pc::Machine m(h);
     m.disk.mapDrive(2, dir.path());
     std::vector<std::string> seen;
-    h.onPause = [&](pc::Machine& mm) { seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42))); };
+    h.onPause = [&](pc::Machine& mm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
+    };
     h.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
     mme::Editor ed(m);
     try {
@@ -205,9 +215,8 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
 
 TEST_F(FileBoxTest, AbortAnsweredRightChangesNothing) {
   openBox();
-  host.clickAt(61, 5).check([&](pc::Machine&) {
-    EXPECT_EQ(zone1(), "Are You Sure ? (L_Btn/YES)");
-  });
+  host.clickAt(61, 5).check(
+      [&](pc::Machine&) { EXPECT_EQ(zone1(), "Are You Sure ? (L_Btn/YES)"); });
   host.click(Button::Right).check([&](pc::Machine&) {
     EXPECT_EQ(text(2, 59, 9), "╔═══════╗") << "the box stays";
     EXPECT_EQ(zone1(), "Abort Current Menu Data");
@@ -226,7 +235,7 @@ TEST_F(FileBoxTest, AbortAnsweredLeftGivesTheInitialDocument) {
     EXPECT_EQ(editor->doc.macroCount, 4);
     EXPECT_STREQ(editor->doc.currentFileName, "");
     EXPECT_EQ(text(1, 64, 14), std::string(14, ' '));
-    EXPECT_EQ(text(2, 59, 9), text(2, 50, 9)) << "the box is gone";
+    EXPECT_EQ(text(2, 59, 9), "───╨─────") << "the box is gone";
     EXPECT_EQ(text(16, 2, 10), "Up        ");
   });
   run();
@@ -234,9 +243,8 @@ TEST_F(FileBoxTest, AbortAnsweredLeftGivesTheInitialDocument) {
 
 TEST_F(FileBoxTest, QuitAnsweredLeftEndsTheEditor) {
   openBox();
-  host.clickAt(61, 6).check([&](pc::Machine&) {
-    EXPECT_EQ(zone1(), "Are You Sure ? ( L_Btn/Yes )");
-  });
+  host.clickAt(61, 6).check(
+      [&](pc::Machine&) { EXPECT_EQ(zone1(), "Are You Sure ? ( L_Btn/Yes )"); });
   host.click(Button::Left);
   run();
   EXPECT_TRUE(quit);

@@ -44,8 +44,8 @@ struct LoadDialogTest : EditorTest {
   std::vector<std::string> listed() const {
     std::vector<std::string> names;
     for (int row = 5; row <= 14 && text(row, 62, 1) == "║"; ++row)
-      names.push_back(mmetest::trimRight(text(row, 64, 12)).substr(
-          text(row, 64, 12).find_first_not_of(' ')));
+      names.push_back(
+          mmetest::trimRight(text(row, 64, 12)).substr(text(row, 64, 12).find_first_not_of(' ')));
     return names;
   }
   std::vector<std::string> names(char from, char to) const {
@@ -69,16 +69,19 @@ TEST_F(LoadDialogTest, TwelveFilesScrollAndStopAtBothEnds) {
     EXPECT_EQ(text(15, 62, 16), "╙──────────────╜");
     EXPECT_EQ(text(5, 64, 12), "       A.TMT");
   });
-  host.clickAt(64, 4).check(look).click(Button::Left).check(look);
+  // Each scroll puts the pointer back at the header's left end.
+  host.clickAt(64, 4).check(look).clickAt(64, 4).check(look);
   int bellsBefore = 0;
-  host.check([&](pc::Machine&) { bellsBefore = host.bells; }).click(Button::Left).check(
-      [&](pc::Machine&) {
+  host.check([&](pc::Machine&) { bellsBefore = host.bells; })
+      .clickAt(64, 4)
+      .check([&](pc::Machine&) {
         EXPECT_EQ(host.bells, bellsBefore + 1);
         EXPECT_EQ(listed(), names('C', 'L'));
       });
-  host.clickAt(75, 4).check(look).click(Button::Left).check(look);
-  host.check([&](pc::Machine&) { bellsBefore = host.bells; }).click(Button::Left).check(
-      [&](pc::Machine&) { EXPECT_EQ(host.bells, bellsBefore + 1); });
+  host.clickAt(75, 4).check(look).clickAt(75, 4).check(look);
+  host.check([&](pc::Machine&) { bellsBefore = host.bells; })
+      .clickAt(75, 4)
+      .check([&](pc::Machine&) { EXPECT_EQ(host.bells, bellsBefore + 1); });
   run();
   EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{names('A', 'J'), names('B', 'K'),
                                                          names('C', 'L'), names('B', 'K'),
@@ -103,9 +106,8 @@ TEST_F(LoadDialogTest, NoFileShowsAnEmptyListAndTheMessage) {
     EXPECT_EQ(text(5, 62, 16), "╙──────────────╜");
     EXPECT_EQ(messages, std::vector<std::string>{"Menu Data File (~.TMT) not Exist"});
   });
-  host.move(70, 10).check([&](pc::Machine&) {
-    EXPECT_EQ(machine.mouse.pointerRow(), 4) << "only the header row";
-  });
+  host.move(70, 10).check(
+      [&](pc::Machine&) { EXPECT_EQ(machine.mouse.pointerRow(), 4) << "only the header row"; });
   int bells = 0;
   host.check([&](pc::Machine&) { bells = host.bells; }).clickAt(75, 4).check([&](pc::Machine&) {
     EXPECT_EQ(host.bells, bells + 1) << "No More File";
@@ -121,9 +123,8 @@ TEST_F(LoadDialogTest, NoFileShowsAnEmptyListAndTheMessage) {
 TEST_F(LoadDialogTest, RightClickAtTheQuestionKeepsTheDialog) {
   drive.write("A.TMT", kWorkedExample);
   openLoad();
-  host.clickAt(70, 5).check([&](pc::Machine&) {
-    EXPECT_EQ(zone1(), "L_Btn/Loading, R_Btn/Abort");
-  });
+  host.clickAt(70, 5).check(
+      [&](pc::Machine&) { EXPECT_EQ(zone1(), "L_Btn/Loading, R_Btn/Abort"); });
   host.click(Button::Right).check([&](pc::Machine&) {
     EXPECT_EQ(listed(), std::vector<std::string>{"A.TMT"});
     EXPECT_EQ(editor->doc.menuCount, 0);

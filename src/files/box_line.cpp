@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/document.h"
+
 namespace mme {
 
 namespace {
@@ -27,19 +29,22 @@ Frame frameOf(BoxLineKind kind) {
 
 }  // namespace
 
-const char* buildBoxLine(BoxLine& line, const PopupMenu& menu, const char* text,
-                         BoxLineKind kind) {
-  const int w = std::clamp<int>(menu.popupWidth, 0, kMaxTitle);
-  const Frame f = frameOf(kind);
-  line.text[0] = f.left;
-  std::memset(line.text + 1, f.fill, w + 2);
-  line.text[w + 3] = f.right;
-  line.text[w + 4] = '\0';
-  if (kind == BoxLineKind::Text && text != nullptr) {
-    // Centred in the w content cells; an odd spare space goes to the right.
-    const int length = static_cast<int>(strnlen(text, w));
-    std::memcpy(line.text + 2 + (w - length) / 2, text, length);
-  }
+void buildBoxLine(BoxLine& line, int width, const char* text, BoxLineKind kind) {
+  width = std::clamp(width, 0, kMaxTitle);
+  const Frame frame = frameOf(kind);
+  line.length = width + 4;
+  line.text[0] = frame.left;
+  std::memset(line.text + 1, frame.fill, static_cast<size_t>(width + 2));
+  line.text[width + 3] = frame.right;
+  line.text[width + 4] = '\0';
+  if (kind != BoxLineKind::Text || text == nullptr) return;
+  // A text wider than the box would break its frame; the width covers every title.
+  const int length = std::min(static_cast<int>(std::strlen(text)), width);
+  std::memcpy(line.text + 2 + (width - length) / 2, text, static_cast<size_t>(length));
+}
+
+const char* buildBoxLine(BoxLine& line, const PopupMenu& menu, const char* text, BoxLineKind kind) {
+  buildBoxLine(line, menu.popupWidth, text, kind);
   return line.text;
 }
 

@@ -25,7 +25,9 @@ void drawFileBox(Screen& s) {
   for (const char* line : lines) s.writeText(kBoxCol, row++, line, 1, s.attrCommandBox);
 }
 
-void confineToBox(Screen& s) { s.confineMouse(60, 3, 68, 6, 60, 3); }
+void confineToBox(Screen& s) {
+  s.confineMouse(60, 3, 68, 6, 60, 3);
+}
 
 }  // namespace
 

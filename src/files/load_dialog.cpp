@@ -163,9 +163,8 @@ int buildFileList(Editor& ed) {
     fail(s, "Menu Data File (~.TMT) not Exist");
     return -1;
   }
-  std::stable_sort(d.files.begin(), d.files.end(), [](const auto& a, const auto& b) {
-    return std::strcmp(a.name, b.name) < 0;
-  });
+  std::stable_sort(d.files.begin(), d.files.end(),
+                   [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
   return 0;
 }
 
@@ -188,8 +187,7 @@ void drawFileList(Editor& ed, int mode) {
     }
     s.writeText(kListCol, kFirstListRow + shown, "╙──────────────╜"_cp437, 1, s.attrCommandBox);
   }
-  s.confineMouse(63, kHeaderRow, 76, kHeaderRow + std::min(count, kListRows), d.homeCol,
-                 d.homeRow);
+  s.confineMouse(63, kHeaderRow, 76, kHeaderRow + std::min(count, kListRows), d.homeCol, d.homeRow);
 }
 
 int chooseDevice(Editor& ed) {
@@ -235,8 +233,7 @@ int chooseMenuFile(Editor& ed) {
       return -1;
     }
     const int row = s.mouseRow, col = s.mouseCol;
-    if (row >= kFirstListRow && row < kFirstListRow + kListRows && pollListRow(ed, saves))
-      return 0;
+    if (row >= kFirstListRow && row < kFirstListRow + kListRows && pollListRow(ed, saves)) return 0;
     if (row != kHeaderRow) continue;
     if (col >= 68 && col <= 71) {
       s.showStatus("Change Device", 1);

@@ -60,7 +60,7 @@ void discardTemporaryFiles(Screen& s) {
 
 // The name in the file name buffer with another extension.
 void setExtension(char* fileName, const char* extension) {
-  char* dot = std::strchr(fileName, '.');
+  char* dot = std::strrchr(fileName, '.');
   if (dot != nullptr) *dot = '\0';
   std::strcat(fileName, extension);
 }

@@ -74,6 +74,14 @@ void setTitle(char (&title)[kTitleSize], const char* text) {
   title[kMaxTitle] = '\0';
 }
 
+void clampMenuLocation(PopupMenu& menu) {
+  if (menu.x + menu.popupWidth + 5 > 79) menu.x = static_cast<int16_t>(74 - menu.popupWidth);
+  // The box is optionCount + 4 rows high.
+  if (menu.y + menu.optionCount + 3 > 24) menu.y = static_cast<int16_t>(21 - menu.optionCount);
+  if (menu.x < 0) menu.x = 0;
+  if (menu.y < 0) menu.y = 0;
+}
+
 namespace {
 
 struct ReservedMacro {

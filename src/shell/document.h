@@ -166,6 +166,10 @@ void releaseOptionReferences(MenuData& doc, const Titled* record);
 PopupMenu* menuAt(const MenuData& doc, int index);
 Macro* macroAt(const MenuData& doc, int index);
 
+// Keeps a pop-up on the screen: its right frame at column 77 at the latest, its bottom
+// frame on row 24 at the latest, and never left of column 0 or above row 0.
+void clampMenuLocation(PopupMenu& menu);
+
 // Copies a title, cut to 25 characters.
 void setTitle(char (&title)[kTitleSize], const char* text);
 

@@ -1,0 +1,41 @@
+// The menu text file (*.TMT): the editable byte stream of the whole document, written by
+// Save and read by Load.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/format_report.h"
+#include "shell/document.h"
+
+namespace mme {
+
+constexpr int kMaxFileKeyCount = 32759;  // its capacity, a multiple of 24 above it, fits 16 bits
+
+// The two text-file encodings of one key code, written in order.
+void encodeTextKey(KeyCode code, std::string& out);
+
+// The text file of a laid-out document (the numbers come from layoutImage).
+std::string menuTextBytes(const MenuData& doc);
+// Writes that text through `sink` and closes it: 0, or -1 when a write or the close failed.
+int writeMenuText(const MenuData& doc, ByteSink& sink);
+
+// The file a name stands for: the part before its first '.', then ".TMT".
+std::string menuTextName(const char* name);
+
+// The records a number in the file can name, by position.
+struct TargetIndex {
+  std::vector<PopupMenu*> menus;
+  std::vector<Macro*> macros;
+};
+
+// A kind character and a number as the file gives them: a menu, a macro, none or no change.
+Target resolveTarget(const TargetIndex& index, int kind, long number);
+
+// Rebuilds `doc`, the initial document, from the bytes of a text file. 0 on success; -1
+// after the reporter was told why (the document is then partly replaced).
+int readMenuText(MenuData& doc, std::span<const uint8_t> bytes, FormatReporter& reporter);
+
+}  // namespace mme
