@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when some are missing.
 set -euo pipefail
-needed=(cmake g++ make libgtest-dev libvterm-dev tmux)
+needed=(cmake g++ make libgtest-dev libvterm-dev tmux clang libclang-rt-dev)
 if [ "${1:-}" = "--bench" ]; then needed+=(libbenchmark-dev); fi
 missing=()
 for p in "${needed[@]}"; do

@@ -1,11 +1,94 @@
 #include "files/file_box.h"
 
+#include "files/load_dialog.h"
+#include "files/save_flow.h"
+#include "pc/cp437.h"
+#include "screen/widgets.h"
 #include "shell/editor.h"
 
 namespace mme {
 
-// Until the box is drawn it saves the screen it would cover, so that the main loop's
-// restore puts back what was there.
-void runFileBox(Editor& ed) { ed.scr.saveRect(59, 2, 11, 7, ed.shell.fileBoxSave); }
+using namespace pc::literals;
+
+namespace {
+
+constexpr int kBoxCol = 59;
+constexpr int kBarCol = 61;
+constexpr int kBarLength = 5;
+
+enum Command { kLoad = 3, kSave = 4, kAbort = 5, kQuit = 6 };
+
+void drawFileBox(Screen& s) {
+  const char* const lines[] = {"╔═══════╗"_cp437, "║ Load  ║"_cp437, "║ Save  ║"_cp437,
+                               "║ Abort ║"_cp437, "║ Quit  ║"_cp437, "╚═══════╝"_cp437};
+  int row = 2;
+  for (const char* line : lines) s.writeText(kBoxCol, row++, line, 1, s.attrCommandBox);
+}
+
+void confineToBox(Screen& s) {
+  s.confineMouse(60, 3, 68, 6, 60, 3);
+}
+
+}  // namespace
+
+void runFileBox(Editor& ed) {
+  Screen& s = ed.scr;
+  s.hideMouse();
+  s.invertCells(57, 1, 4);
+  s.saveRect(kBoxCol, 2, 11, 7, ed.shell.fileBoxSave);
+  drawFileBox(s);
+  confineToBox(s);
+  for (;;) {
+    s.pollMouse();
+    if (s.rightClick == kClicked) {
+      s.showMouse();
+      return;
+    }
+    const bool clicked = s.leftClick == kClicked;
+    switch (s.mouseRow) {
+      case kLoad:
+        s.showHints(kBarCol, kLoad, kBarLength, "Load Menu Data from Disk", nullptr);
+        if (!clicked) break;
+        s.showHints(0, 0, 0, nullptr, nullptr);
+        s.invertCells(kBarCol, kLoad, kBarLength);
+        loadMenuData(ed);
+        if (ed.shell.documentReplaced == 1) {
+          s.showMouse();
+          return;
+        }
+        s.invertCells(kBarCol, kLoad, kBarLength);
+        confineToBox(s);
+        break;
+      case kSave:
+        s.showHints(kBarCol, kSave, kBarLength, "Save Menu Data to Disk", nullptr);
+        if (!clicked) break;
+        s.showHints(0, 0, 0, nullptr, nullptr);
+        s.invertCells(kBarCol, kSave, kBarLength);
+        saveMenuData(ed);
+        s.invertCells(kBarCol, kSave, kBarLength);
+        break;
+      case kAbort:
+        s.showHints(kBarCol, kAbort, kBarLength, "Abort Current Menu Data", nullptr);
+        if (!clicked) break;
+        s.showStatus("Are You Sure ? (L_Btn/YES)", 1);
+        s.bell();
+        if (!waitForAnswer(s)) break;
+        clearDocument(ed.doc, ed.state);
+        drawTitleFileName(ed);  // the field is blank again, as the name is
+        ed.shell.documentReplaced = 1;
+        s.showMouse();
+        return;
+      case kQuit:
+        s.showHints(kBarCol, kQuit, kBarLength, "Exit Menu Editor", nullptr);
+        if (!clicked) break;
+        s.showStatus("Are You Sure ? ( L_Btn/Yes )", 1);
+        if (!waitForAnswer(s)) break;
+        ed.shell.editorRunning = 0;
+        return;
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace mme

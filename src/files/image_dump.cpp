@@ -332,7 +332,9 @@ std::string keyListText(std::span<const int16_t> keys) {
     } else if (const char* name = keyName(k)) {
       text += pc::cp437ToUtf8(name);
     } else {
-      text += "<" + std::to_string(k) + ">";
+      text += '<';
+      text += std::to_string(k);
+      text += '>';
     }
   }
   return text.empty() ? "none" : text;

@@ -143,10 +143,7 @@ int Disk::findNext() {
 }
 
 int Disk::create(const char* name) {
-  if (failCreate_) {
-    failCreate_ = false;
-    return -1;
-  }
+  if (createsBeforeFailure_ > 0 && --createsBeforeFailure_ == 0) return -1;
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
   const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -49,12 +49,12 @@ class Disk {
   int remove(const char* name);
   bool exists(const char* name) const;
 
-  // Fault injection for tests: the next create fails; writes fail once `bytes` more
-  // bytes have been written (a full disk).
-  void failNextCreate() { failCreate_ = true; }
+  // Fault injection for tests: a create fails after `skip` more have succeeded; writes
+  // fail once `bytes` more bytes have been written (a full disk).
+  void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
   void failWritesAfter(long bytes) { writeBudget_ = bytes; }
   void clearFaults() {
-    failCreate_ = false;
+    createsBeforeFailure_ = 0;
     writeBudget_.reset();
   }
 
@@ -75,7 +75,7 @@ class Disk {
   std::vector<std::string> searchResults_;
   size_t searchNext_ = 0;
 
-  bool failCreate_ = false;
+  int createsBeforeFailure_ = 0;
   std::optional<long> writeBudget_;
 };
 

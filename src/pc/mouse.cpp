@@ -134,7 +134,10 @@ bool MouseDriver::applyEvents() {
 
 void MouseDriver::poll(Machine& machine, Regs& r) {
   machine.host().pump(machine, false);
-  bool fresh = applyEvents() || machine.keyboard.arrivals() != keysSeen_;
+  // Input that arrived, or a screen the program changed since the last poll, means the
+  // program is still busy with what it saw: it must get its next answer at once.
+  const bool fresh = applyEvents() || machine.keyboard.arrivals() != keysSeen_ ||
+                     machine.video.changes() != screenSeen_;
   Answer answer{buttons_, static_cast<uint16_t>(x_), static_cast<uint16_t>(y_)};
   // The caller polls in a loop. Waiting is safe only once two polls in a row have already
   // given this answer: a click (state 2) then has had its poll, and the caller sees
@@ -149,6 +152,7 @@ void MouseDriver::poll(Machine& machine, Regs& r) {
   lastAnswers_[1] = answer;
   answersSeen_ = std::min(answersSeen_ + 1, 2);
   keysSeen_ = machine.keyboard.arrivals();
+  screenSeen_ = machine.video.changes();
   r.bx = answer.buttons;
   r.cx = answer.x;
   r.dx = answer.y;

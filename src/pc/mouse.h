@@ -71,6 +71,7 @@ class MouseDriver {
   std::array<Answer, 2> lastAnswers_{};
   int answersSeen_ = 0;
   uint64_t keysSeen_ = 0;
+  uint64_t screenSeen_ = 0;
 };
 
 }  // namespace pc

@@ -42,6 +42,7 @@ uint8_t Video::peek(uint16_t segment, uint32_t offset) const {
 
 void Video::poke(uint16_t segment, uint32_t offset, uint8_t value) {
   if (segment != this->segment() || offset >= memory_.size()) return;
+  if (memory_[offset] != value) ++changes_;
   memory_[offset] = value;
 }
 

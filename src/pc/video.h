@@ -52,6 +52,8 @@ class Video {
   uint8_t inPort(uint16_t port) const { return port == kStatusPort ? kRetraceBit : 0xFF; }
 
   Cell cell(int col, int row) const;
+  // How many times a byte of video memory took a new value since power-on.
+  uint64_t changes() const { return changes_; }
   bool cursorVisible() const { return (cursorShape_ & 0x2000) == 0; }
   uint16_t cursorShape() const { return cursorShape_; }
   int cursorCol() const { return cursorCol_; }
@@ -66,6 +68,7 @@ class Video {
   int cursorCol_ = 0;
   int cursorRow_ = 0;
   std::array<uint8_t, kVideoMemorySize> memory_{};
+  uint64_t changes_ = 0;
 };
 
 }  // namespace pc

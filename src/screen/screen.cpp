@@ -219,6 +219,10 @@ int Screen::removeFile(const char* name) {
   return pc_.disk.remove(name);
 }
 
+bool Screen::validFileName(const char* name) const {
+  return name != nullptr && pc::isValidDosName(name);
+}
+
 void Screen::mouseCall() {
   pc::Regs r;
   r.ax = static_cast<uint16_t>(mouseFn);

@@ -178,6 +178,14 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
   s.restoreRect(col, row, 12, 3, saveBuf);
 }
 
+bool waitForAnswer(Screen& s) {
+  for (;;) {
+    s.pollMouse();
+    if (s.leftClick == kClicked) return true;
+    if (s.rightClick == kClicked) return false;
+  }
+}
+
 KeyCode readInput(Screen& s, int mode) {
   for (;;) {
     const KeyCode key = s.readKey();

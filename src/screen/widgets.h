@@ -39,6 +39,9 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
 void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, int max, int min,
                 std::span<pc::Cell> saveBuf);
 
+// Polls until a left click (true) or a right click (false): the answer to a question.
+bool waitForAnswer(Screen& s);
+
 // Waits for a key (returned) or a mouse event (0): in click mode a click, in motion mode a
 // button change or a motion of a whole cell (left in mouseCol / mouseRow).
 KeyCode readInput(Screen& s, int mode);

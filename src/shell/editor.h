@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "files/file_state.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 #include "shell/document.h"
@@ -29,6 +30,7 @@ struct Editor {
   MenuData doc;
   EditorState state;
   ShellState shell;
+  FileState files;
 };
 
 // Start-up: false when there is no mouse driver (the message has been written).

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for SECONDS (default 300) from its seed corpus, and every input in
+# fuzz/regressions/ through both targets. New inputs go to a scratch directory, never into
+# the repository. Exits non-zero when a target crashes, hangs or trips a sanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for pair in fuzz_menu_text:menu_text fuzz_image_dump:image; do
+  target=${pair%%:*}
+  corpus=${pair##*:}
+  bin=build-fuzz/bin/$target
+  if compgen -G "fuzz/regressions/*" >/dev/null; then
+    "$bin" -runs=0 fuzz/regressions/* 2>"$scratch/$target.regressions.log" ||
+      { cat "$scratch/$target.regressions.log"; exit 1; }
+  fi
+  mkdir -p "$scratch/$corpus"
+  cp "fuzz/corpus/$corpus"/* "$scratch/$corpus/"
+  echo "fuzzing $target for ${seconds}s"
+  "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$scratch/" "$scratch/$corpus" "fuzz/corpus/$corpus" \
+    2>"$scratch/$target.log" || {
+    tail -n 60 "$scratch/$target.log"
+    mkdir -p build-fuzz/artifacts
+    cp "$scratch"/crash-* "$scratch"/timeout-* "$scratch"/leak-* build-fuzz/artifacts/ 2>/dev/null || true
+    echo "$target failed; the input is in build-fuzz/artifacts/" >&2
+    exit 1
+  }
+  grep -E 'stat::number_of_executed_units|cov:' "$scratch/$target.log" | tail -n 2
+done

@@ -1,0 +1,161 @@
+#include "files/save_flow.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "files/dos_file_sink.h"
+#include "files/menu_image.h"
+#include "files/menu_text.h"
+#include "files/status_reporter.h"
+#include "screen/widgets.h"
+#include "shell/editor.h"
+
+namespace mme {
+
+namespace {
+
+// Both files are written under these names first and renamed into place once both are
+// complete, so that a failed save never leaves the previous files emptied or half-written.
+// They are valid DOS names that no "*.TMT" search lists.
+constexpr const char* kTempImage = "~MMESAVE.$MU";
+constexpr const char* kTempText = "~MMESAVE.$MT";
+
+constexpr int kTitleFieldCol = 64;
+constexpr int kTitleFieldWidth = 14;
+
+void fail(Screen& s, const char* message) {
+  s.showStatus(message, 1);
+  beepPause(s);
+}
+
+// Applies the drive prefixes of `text` and finds the name in it: [start, end).
+// False when a drive cannot be selected.
+bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
+  Screen& s = ed.scr;
+  const int length = static_cast<int>(std::strlen(text));
+  start = 0;
+  int lastDot = -1;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == '.') lastDot = i;
+    if (text[i] != ':') continue;
+    start = i + 1;
+    // A ':' with no letter before it names no drive.
+    const int drive = i > 0 ? text[i - 1] - 'A' : -1;
+    if (drive < 0 || drive >= 26 || s.selectDrive(drive) < 0) {
+      fail(s, "Change Disk Error");
+      return false;
+    }
+    ed.shell.currentDrive = static_cast<uint8_t>(drive);
+  }
+  // A '.' before the name's start belongs to the prefix: the name runs to the end.
+  end = lastDot >= start ? lastDot : length;
+  return true;
+}
+
+void discardTemporaryFiles(Screen& s) {
+  s.removeFile(kTempImage);
+  s.removeFile(kTempText);
+}
+
+// The name in the file name buffer with another extension.
+void setExtension(char* fileName, const char* extension) {
+  char* dot = std::strrchr(fileName, '.');
+  if (dot != nullptr) *dot = '\0';
+  std::strcat(fileName, extension);
+}
+
+}  // namespace
+
+void drawTitleFileName(Editor& ed) {
+  Screen& s = ed.scr;
+  s.hideMouse();
+  s.writeText(kTitleFieldCol, 1, " ", kTitleFieldWidth, s.attrTitle);
+  s.writeText(kTitleFieldCol, 1, ed.doc.currentFileName, 1, s.attrFileName);
+  s.showMouse();
+}
+
+int enterFileName(Editor& ed) {
+  Screen& s = ed.scr;
+  char* buffer = ed.files.fileName;
+  s.showStatus("Keyin Menu Data File Name (~.TMT)", 1);
+  std::snprintf(buffer, sizeof ed.files.fileName, "%s", ed.doc.currentFileName);
+  EntryBoxSave save;
+  editText(s, 62, 5, "File", buffer, 1, save);
+  if (buffer[0] == '\0') return -1;
+  for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(*p));
+  int start = 0, end = 0;
+  if (!parseFileName(ed, buffer, start, end)) return -1;
+  if (end - start > 8) {
+    fail(s, "File Name Too Long (>8)");
+    return -1;
+  }
+  char name[sizeof ed.files.fileName] = {};
+  std::memcpy(name, buffer + start, end - start);
+  std::snprintf(buffer, sizeof ed.files.fileName, "%s.TMT", name);
+  s.showStatus(buffer, 2);
+  setExtension(buffer, ".TMU");
+  s.showStatus("Are You Sure ? ( L_Btn/YES )", 1);
+  if (!waitForAnswer(s)) return -1;
+  // A name DOS would refuse fails here as DOS's own create would.
+  const int handle = s.validFileName(buffer) ? s.createFile(kTempImage) : -1;
+  if (handle < 0) {
+    fail(s, "File Open Error (~.TMU)");
+    return -1;
+  }
+  s.showStatus("Disk I/O", 1);
+  return handle;
+}
+
+namespace {
+
+// The image into its temporary file through `handle`, then the text file; both renamed
+// into place at the end. -1 when anything failed (after its own message).
+int writeBothFiles(Editor& ed, int handle) {
+  Screen& s = ed.scr;
+  StatusReporter reporter(s);
+  DosFileSink image(s, handle);
+  if (writeImage(ed.doc, image, reporter, ed.files.imageTooLarge) != 0) {
+    image.close();
+    return -1;
+  }
+  setExtension(ed.files.fileName, ".TMT");
+  const int textHandle = s.createFile(kTempText);
+  if (textHandle < 0) {
+    fail(s, kTextOpenForWrite);
+    return -1;
+  }
+  DosFileSink text(s, textHandle);
+  if (writeMenuText(ed.doc, text) != 0) {
+    text.close();
+    return -1;
+  }
+  char imageName[sizeof ed.files.fileName];
+  std::snprintf(imageName, sizeof imageName, "%s", ed.files.fileName);
+  setExtension(imageName, ".TMU");
+  if (s.renameFile(kTempImage, imageName) != 0) return -1;
+  if (s.renameFile(kTempText, ed.files.fileName) != 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int saveMenuData(Editor& ed) {
+  Screen& s = ed.scr;
+  ed.files.imageTooLarge = 0xFF;
+  layoutImage(ed.doc);
+  const int handle = enterFileName(ed);
+  if (handle < 0 || writeBothFiles(ed, handle) != 0) {
+    discardTemporaryFiles(s);
+    fail(s, "Disk I/O Error, Abort Save");
+    return -1;
+  }
+  if (ed.doc.currentFileName[0] == '\0') {
+    std::snprintf(ed.doc.currentFileName, sizeof ed.doc.currentFileName, "%c:%s",
+                  'A' + ed.shell.currentDrive, ed.files.fileName);
+    drawTitleFileName(ed);
+  }
+  return 0;
+}
+
+}  // namespace mme

@@ -1,0 +1,18 @@
+// Saving: the file name entry, then the compiled image and the text file, put in place
+// only when both are complete.
+#pragma once
+
+namespace mme {
+
+struct Editor;
+
+// 0 when both files were written, -1 otherwise (the reason has been shown).
+int saveMenuData(Editor& ed);
+
+// Asks for the file name and creates the image file; the handle, or -1.
+int enterFileName(Editor& ed);
+
+// Writes currentFileName into the title bar's field, clearing what stood there.
+void drawTitleFileName(Editor& ed);
+
+}  // namespace mme

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "files/memory_sink.h"
+#include "files/menu_image.h"
+#include "files/menu_text.h"
+#include "support/editor_fixture.h"
+
+namespace {
+
+using mmetest::EditorTest;
+using pc::Button;
+
+constexpr const char* kAbortSave = "Disk I/O Error, Abort Save";
+
+struct QuietReporter final : mme::FormatReporter {
+  void fail(const char* m) override { failures.push_back(m); }
+  std::vector<std::string> failures;
+};
+
+struct FileBoxTest : EditorTest {
+  FileBoxTest() {
+    host.onPause = [this](pc::Machine&) { messages.push_back(zone1()); };
+  }
+
+  // Opens the File box from the title bar.
+  FileBoxTest& openBox() {
+    host.clickAt(58, 1);
+    return *this;
+  }
+  // Save, with `name` typed after `erase` backspaces, then the question answered.
+  // `asked`: the name gets as far as the question.
+  FileBoxTest& save(const std::string& name, bool confirm = true, int erase = 0,
+                    bool asked = true) {
+    host.clickAt(61, 4);
+    if (erase > 0) host.keys(std::vector<int>(erase, 8));
+    host.type(name).keys({13});
+    if (asked) host.click(confirm ? Button::Left : Button::Right);
+    return *this;
+  }
+  FileBoxTest& closeBox() {
+    host.click(Button::Right);
+    return *this;
+  }
+  // The bytes the file formats give for the document as it stands.
+  std::string expectedText() { return mme::menuTextBytes(editor->doc); }
+  std::string expectedImage() {
+    mme::MemorySink sink;
+    QuietReporter reporter;
+    uint8_t tooLarge = 0xFF;
+    EXPECT_EQ(mme::writeImage(editor->doc, sink, reporter, tooLarge), 0);
+    return std::string(sink.data.begin(), sink.data.end());
+  }
+
+  std::vector<std::string> messages;
+};
+
+TEST_F(FileBoxTest, SavingANewNameWritesBothFilesAndNamesTheTitleBar) {
+  std::string atQuestion;
+  openBox();
+  host.clickAt(61, 4).type("menu").keys({13}).check([&](pc::Machine&) {
+    atQuestion = zone2();
+    EXPECT_EQ(zone1(), "Are You Sure ? ( L_Btn/YES )");
+  });
+  host.click(Button::Left).check([&](pc::Machine&) {
+    EXPECT_EQ(drive.read("MENU.TMT"), expectedText());
+    EXPECT_EQ(drive.read("MENU.TMU"), expectedImage());
+    EXPECT_EQ(text(1, 64, 14), "C:MENU.TMT    ");
+    EXPECT_EQ(attrs(1, 64, 1), "0E");
+    EXPECT_STREQ(editor->doc.currentFileName, "C:MENU.TMT");
+  });
+  closeBox();
+  run();
+  EXPECT_EQ(atQuestion, "MENU.TMT");
+  EXPECT_TRUE(messages.empty());
+  for (const auto& entry : std::filesystem::directory_iterator(drive.path()))
+    EXPECT_TRUE(entry.path().filename() == "MENU.TMT" || entry.path().filename() == "MENU.TMU")
+        << "left behind: " << entry.path();
+}
+
+TEST_F(FileBoxTest, DrivePrefixSavesOnThatDrive) {
+  mmetest::TempDir second;
+  machine.disk.mapDrive(1, second.path());
+  openBox().save("b:test.abc");
+  host.check([&](pc::Machine&) {
+    EXPECT_TRUE(second.exists("TEST.TMT"));
+    EXPECT_TRUE(second.exists("TEST.TMU"));
+    EXPECT_EQ(editor->shell.currentDrive, 1);
+    EXPECT_STREQ(editor->doc.currentFileName, "B:TEST.TMT");
+  });
+  closeBox();
+  run();
+  EXPECT_FALSE(drive.exists("TEST.TMT"));
+}
+
+TEST_F(FileBoxTest, SavingUnderAnotherNameKeepsTheTitleBarsName) {
+  openBox().save("first").save("second", true, 12);
+  host.check([&](pc::Machine&) {
+    EXPECT_TRUE(drive.exists("SECOND.TMT"));
+    EXPECT_TRUE(drive.exists("SECOND.TMU"));
+    EXPECT_EQ(text(1, 64, 14), "C:FIRST.TMT   ");
+  });
+  closeBox();
+  run();
+}
+
+TEST_F(FileBoxTest, FailuresShowTheirMessagesInOrderAndWriteNothing) {
+  struct Case {
+    const char* typed;
+    bool confirm;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"", true, {kAbortSave}},
+      {"menu", false, {kAbortSave}},
+      {"q:menu", true, {"Change Disk Error", kAbortSave}},
+      {":MENU", true, {"Change Disk Error", kAbortSave}},
+      {"C:", true, {"File Open Error (~.TMU)", kAbortSave}},
+      {"A.B.C", true, {"File Open Error (~.TMU)", kAbortSave}},
+      {"ninechars", true, {"File Name Too Long (>8)", kAbortSave}},
+      {"bad*name", true, {"File Open Error (~.TMU)", kAbortSave}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    mmetest::TempDir dir;
+    pc::ScriptedHost h;
+    pc::Machine m(h);
+    m.disk.mapDrive(2, dir.path());
+    std::vector<std::string> seen;
+    h.onPause = [&](pc::Machine& mm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
+    };
+    h.clickAt(58, 1).clickAt(61, 4).type(c.typed).keys({13});
+    const bool asks = c.messages.size() == 1
+                          ? std::strlen(c.typed) > 0
+                          : std::string(c.messages[0]) != "Change Disk Error" &&
+                                std::string(c.messages[0]) != "File Name Too Long (>8)";
+    if (asks) h.click(c.confirm ? Button::Left : Button::Right);
+    h.check([&](pc::Machine& mm) {
+      EXPECT_EQ(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)), "Save Menu Data to Disk")
+          << "the next poll shows the hint again";
+    });
+    mme::Editor ed(m);
+    try {
+      ASSERT_TRUE(mme::startUp(ed));
+      mme::runMainLoop(ed);
+    } catch (const pc::PowerOff&) {
+    }
+    EXPECT_EQ(seen, c.messages);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_STREQ(ed.doc.currentFileName, "");
+  }
+}
+
+TEST_F(FileBoxTest, EightCharactersAreAcceptedNineRefused) {
+  openBox().save("abcdefgh").save("abcdefghi", true, 14, false);
+  closeBox();
+  run();
+  EXPECT_TRUE(drive.exists("ABCDEFGH.TMT"));
+  EXPECT_EQ(messages, (std::vector<std::string>{"File Name Too Long (>8)", kAbortSave}));
+}
+
+TEST_F(FileBoxTest, DotBeforeADrivePrefixIsNoExtension) {
+  mmetest::TempDir second;
+  machine.disk.mapDrive(1, second.path());
+  openBox().save("x.b:menu");
+  closeBox();
+  run();
+  EXPECT_TRUE(second.exists("MENU.TMT"));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::Machine&)> fault;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"full disk in the image", [](pc::Machine& m) { m.disk.failWritesAfter(10); }, {kAbortSave}},
+      {"full disk in the text", [](pc::Machine& m) { m.disk.failWritesAfter(120); }, {kAbortSave}},
+      {"image not created",
+       [](pc::Machine& m) { m.disk.failNextCreate(); },
+       {"File Open Error (~.TMU)", kAbortSave}},
+      {"text not created",
+       [](pc::Machine& m) { m.disk.failNextCreate(1); },
+       {"File Open Error (~.TMT)", kAbortSave}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mmetest::TempDir dir;
+    dir.write("MENU.TMT", "old text");
+    dir.write("MENU.TMU", "old image");
+    pc::ScriptedHost h;
+    pc::Machine m(h);
+    m.disk.mapDrive(2, dir.path());
+    std::vector<std::string> seen;
+    h.onPause = [&](pc::Machine& mm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
+    };
+    h.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
+    mme::Editor ed(m);
+    try {
+      ASSERT_TRUE(mme::startUp(ed));
+      mme::runMainLoop(ed);
+    } catch (const pc::PowerOff&) {
+    }
+    EXPECT_EQ(seen, c.messages);
+    EXPECT_EQ(dir.read("MENU.TMT"), "old text");
+    EXPECT_EQ(dir.read("MENU.TMU"), "old image");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2) << "no temporary file stays behind";
+  }
+}
+
+TEST_F(FileBoxTest, AbortAnsweredRightChangesNothing) {
+  openBox();
+  host.clickAt(61, 5).check(
+      [&](pc::Machine&) { EXPECT_EQ(zone1(), "Are You Sure ? (L_Btn/YES)"); });
+  host.click(Button::Right).check([&](pc::Machine&) {
+    EXPECT_EQ(text(2, 59, 9), "╔═══════╗") << "the box stays";
+    EXPECT_EQ(zone1(), "Abort Current Menu Data");
+  });
+  run();
+  EXPECT_EQ(host.bells, 1);
+}
+
+TEST_F(FileBoxTest, AbortAnsweredLeftGivesTheInitialDocument) {
+  openBox().save("menu");
+  host.act([this](pc::Machine&) {
+    mme::setTitle(editor->doc.macros.last->title, "Extra");
+    mme::appendMacro(editor->doc);
+  });
+  host.clickAt(61, 5).click(Button::Left).check([&](pc::Machine&) {
+    EXPECT_EQ(editor->doc.macroCount, 4);
+    EXPECT_STREQ(editor->doc.currentFileName, "");
+    EXPECT_EQ(text(1, 64, 14), std::string(14, ' '));
+    EXPECT_EQ(text(2, 59, 9), "───╨─────") << "the box is gone";
+    EXPECT_EQ(text(16, 2, 10), "Up        ");
+  });
+  run();
+}
+
+TEST_F(FileBoxTest, QuitAnsweredLeftEndsTheEditor) {
+  openBox();
+  host.clickAt(61, 6).check(
+      [&](pc::Machine&) { EXPECT_EQ(zone1(), "Are You Sure ? ( L_Btn/Yes )"); });
+  host.click(Button::Left);
+  run();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(host.bells, 0);
+}
+
+TEST_F(FileBoxTest, QuitAnsweredRightKeepsTheBoxOpen) {
+  openBox();
+  host.clickAt(61, 6).click(Button::Right).check([&](pc::Machine&) {
+    EXPECT_EQ(zone1(), "Exit Menu Editor");
+  });
+  run();
+  EXPECT_FALSE(quit);
+}
+
+TEST_F(FileBoxTest, QuitRestoresTheStartUpDrive) {
+  mmetest::TempDir second;
+  machine.disk.mapDrive(1, second.path());
+  openBox().save("b:menu");
+  host.clickAt(61, 6).click(Button::Left);
+  run();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(machine.disk.currentDrive(), 2);
+}
+
+}  // namespace
