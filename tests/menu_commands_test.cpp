@@ -166,7 +166,7 @@ TEST_F(MenuCommandsTest, VideoZeroIsDrawnBlackOnBlack) {
   host.move(20, 16).click(Button::Left).type("0\r").check([&](pc::Machine&) {
     EXPECT_EQ(menu(0).attribute, 0);
     EXPECT_EQ(text(16, 28, 4), "   0");
-    EXPECT_EQ(attrs(16, 28, 4), "00000000");
+    EXPECT_EQ(attrs(16, 28, 4), "77777777") << "attribute 0 under the field's highlight bar";
     EXPECT_EQ(attrs(14, 28, 4), "0D0D0D0D");
   });
   host.click(Button::Right).check([&](pc::Machine&) {

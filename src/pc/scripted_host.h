@@ -42,8 +42,6 @@ class ScriptedHost : public Host {
   bool done() const { return next_ >= steps_.size(); }
 
   bool mouse = true;
-  // Called at each pause, while a message is on the screen.
-  std::function<void(Machine&)> onPause;
   int bells = 0;
   int pauses = 0;
   // Looks at the machine during each pause, when a message shown for its length stands.
