@@ -67,6 +67,11 @@ class Writer {
     col_ = row_ = 0;
   }
 
+  void resetPen() {
+    out_ += "\x1b[0m";
+    pen_ = Pen{};
+  }
+
   void cell(int col, int row, pc::Cell c) {
     moveTo(col, row);
     setPen(penFor(c.attr, mode_));
@@ -132,7 +137,11 @@ class Writer {
 std::string writeFrame(const pc::Frame* last, const pc::Frame& next, ColourMode mode) {
   if (last && *last == next) return {};
   Writer w(mode);
-  if (!last) w.clearScreen();
+  // The colours the last write left set are not known here: start from the defaults.
+  if (!last)
+    w.clearScreen();
+  else
+    w.resetPen();
   for (int row = 0; row < pc::kRows; ++row)
     for (int col = 0; col < pc::kColumns; ++col)
       if (!last || last->at(col, row) != next.at(col, row)) w.cell(col, row, next.at(col, row));
