@@ -1,14 +1,68 @@
-// mme: the editor on a virtual PC.
+// mme: the editor on a virtual PC, shown in the terminal it is started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/editor.h"
+#include "term/options.h"
+#include "term/terminal_host.h"
+#include "term/terminfo.h"
 
-int main() {
-  pc::NullHost host;
-  pc::Machine machine(host);
+namespace {
+
+constexpr const char* kVersion = "1.30";
+
+// Without a terminal there is nothing to point with: the machine has no mouse driver.
+class NoTerminalHost : public pc::Host {
+ public:
+  void pump(pc::Machine&, bool wait) override {
+    if (wait) throw pc::PowerOff();
+  }
+  bool mousePresent() const override { return false; }
+};
+
+void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig config) {
+  pc::Machine machine(host, config);
+  for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
   try {
     mme::runEditor(machine);
   } catch (const pc::PowerOff&) {
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const term::ParsedOptions parsed = term::parseOptions({argv + 1, argv + argc});
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return 2;
+  }
+  const term::HostOptions& options = parsed.options;
+  if (options.help) {
+    std::fputs(term::kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("mme %s\n", kVersion);
+    return 0;
+  }
+
+  const char* termName = std::getenv("TERM");
+  const term::DisplayFacts facts{options.mono, std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+                                 term::lookUpTerminalColours(termName ? termName : "").value_or(8)};
+  const term::ColourMode colours = term::chooseColourMode(facts);
+  const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
+
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    NoTerminalHost host;
+    run(host, options, config);
+    return 0;
+  }
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
+  run(host, options, config);
   return 0;
 }

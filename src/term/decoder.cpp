@@ -1,0 +1,441 @@
+#include "term/decoder.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "pc/cp437.h"
+
+namespace term {
+
+namespace {
+
+using Kind = InputEvent::Kind;
+
+constexpr char kEsc = '\x1b';
+// A sequence longer than this is garbage, not something still arriving.
+constexpr size_t kMaxSequence = 64;
+
+InputEvent keyEvent(int key) {
+  return {Kind::Key, key};
+}
+
+// Modifier bits as terminals number them, one less than the parameter they send.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+
+int modifierBits(int parameter) {
+  return parameter > 1 ? (parameter - 1) & (kShift | kAlt | kCtrl) : 0;
+}
+
+// The keys that terminals send as escape sequences, with the PC's scan codes plain and
+// with Shift, Ctrl and Alt. The BIOS looks at Alt first, then Ctrl, then Shift.
+enum class NamedKey : unsigned char {
+  Home,
+  Up,
+  PgUp,
+  Left,
+  Right,
+  End,
+  Down,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12
+};
+
+struct ScanCodes {
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanCodes, 22> kNamedKeyScans = {{
+    {0x47, 0x47, 0x77, 0x97},  // Home
+    {0x48, 0x48, 0x8D, 0x98},  // Up
+    {0x49, 0x49, 0x84, 0x99},  // PgUp
+    {0x4B, 0x4B, 0x73, 0x9B},  // Left
+    {0x4D, 0x4D, 0x74, 0x9D},  // Right
+    {0x4F, 0x4F, 0x75, 0x9F},  // End
+    {0x50, 0x50, 0x91, 0xA0},  // Down
+    {0x51, 0x51, 0x76, 0xA1},  // PgDn
+    {0x52, 0x52, 0x92, 0xA2},  // Ins
+    {0x53, 0x53, 0x93, 0xA3},  // Del
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71},  // F1-F10
+    {0x85, 0x87, 0x89, 0x8B},  // F11
+    {0x86, 0x88, 0x8A, 0x8C},  // F12
+}};
+
+int namedKeyCode(NamedKey key, int modifiers) {
+  const ScanCodes& s = kNamedKeyScans[static_cast<size_t>(key)];
+  if (modifiers & kAlt) return -s.alt;
+  if (modifiers & kCtrl) return -s.ctrl;
+  if (modifiers & kShift) return -s.shift;
+  return -s.plain;
+}
+
+NamedKey functionKey(int n) {  // 1-based
+  return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + n - 1);
+}
+
+// Alt with a letter gives the letter's scan code; with the top row's digits, - and = the
+// codes 78h-83h.
+std::optional<int> altKeyCode(int ch) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kRowScans[] = {0x10, 0x1E, 0x2C};
+  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+  for (int r = 0; r < 3; ++r) {
+    const size_t at = kRows[r].find(static_cast<char>(ch));
+    if (at != std::string_view::npos) return -(kRowScans[r] + static_cast<int>(at));
+  }
+  if (ch >= '1' && ch <= '9') return -(0x78 + ch - '1');
+  if (ch == '0') return -0x81;
+  if (ch == '-') return -0x82;
+  if (ch == '=') return -0x83;
+  return std::nullopt;
+}
+
+std::optional<int> ctrlKeyCode(int ch) {
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 1;
+  if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 1;
+  switch (ch) {
+    case '[':
+      return 27;
+    case '\\':
+      return 28;
+    case ']':
+      return 29;
+    case '6':
+    case '^':
+      return 30;
+    case '-':
+    case '_':
+      return 31;
+    case '2':
+    case '@':
+      return -3;  // the PC's Ctrl+2: NUL, given as extended code 3
+    case ' ':
+      return ' ';
+    default:
+      return std::nullopt;
+  }
+}
+
+// A byte the terminal sends for a key on its own.
+int plainByteKey(unsigned char b) {
+  if (b == 0x7F) return 8;  // Backspace
+  if (b == 0x00) return -3;
+  return b;
+}
+
+// A non-ASCII character as its code page 437 code, when it has one.
+std::optional<int> characterKey(char32_t ch) {
+  const int code = pc::unicodeToCp437(ch);
+  if (code <= 0) return std::nullopt;
+  return code;
+}
+
+// A key reported by its character and modifiers: the kitty keyboard protocol (CSI code ; m u)
+// and xterm's modifyOtherKeys (CSI 27 ; m ; code ~).
+std::optional<int> modifiedKey(int code, int modifiers) {
+  const bool alt = modifiers & kAlt, ctrl = modifiers & kCtrl, shift = modifiers & kShift;
+  switch (code) {
+    case 27:
+      return 27;
+    case 13:
+      return ctrl ? 10 : 13;
+    case 9:
+      return shift ? -0x0F : 9;
+    case 8:
+    case 127:
+      return ctrl ? 127 : 8;
+    default:
+      break;
+  }
+  if (code >= 0x20 && code < 0x7F) {
+    if (alt) return altKeyCode(code);
+    if (ctrl) return ctrlKeyCode(code);
+    if (shift && code >= 'a' && code <= 'z') return code - 'a' + 'A';
+    return code;
+  }
+  if (code >= 0x80 && (code < 0xE000 || code > 0xF8FF)) return characterKey(char32_t(code));
+  return std::nullopt;  // the protocol's private codes: keypad and other keys the PC lacks
+}
+
+// One parsed sequence: how long it is and what it meant.
+struct Parsed {
+  size_t length = 0;  // 0: incomplete
+  std::vector<InputEvent> events;
+};
+
+Parsed complete(size_t length) {
+  return {length, {}};
+}
+Parsed complete(size_t length, InputEvent e) {
+  return {length, {e}};
+}
+Parsed complete(size_t length, std::optional<int> key) {
+  if (!key) return complete(length);
+  return complete(length, keyEvent(*key));
+}
+
+struct Csi {
+  char prefix = 0;          // '<', '?', '>' or '=' before the parameters
+  std::vector<int> params;  // the first sub-field of each
+  char final = 0;
+  int param(size_t i, int fallback) const {
+    return i < params.size() && params[i] >= 0 ? params[i] : fallback;
+  }
+};
+
+std::optional<InputEvent> sgrMouse(const Csi& c) {
+  if (c.params.size() < 3) return std::nullopt;
+  const int b = c.params[0], x = c.params[1], y = c.params[2];
+  if (b < 0 || x < 1 || y < 1 || (b & 64) || (b & 128)) return std::nullopt;  // wheel, extras
+  InputEvent e{Kind::MouseMove, 0, x - 1, y - 1};
+  if (b & 32) return e;  // motion, with or without a button held
+  const int button = b & 3;
+  if (button == 1) return e;  // the middle button only moves
+  if (button == 3) return e;
+  e.kind = c.final == 'M' ? Kind::MousePress : Kind::MouseRelease;
+  e.button = button == 0 ? pc::Button::Left : pc::Button::Right;
+  return e;
+}
+
+std::optional<int> tildeKey(const Csi& c) {
+  const int n = c.param(0, 0), modifiers = modifierBits(c.param(1, 1));
+  switch (n) {
+    case 1:
+    case 7:
+      return namedKeyCode(NamedKey::Home, modifiers);
+    case 2:
+      return namedKeyCode(NamedKey::Ins, modifiers);
+    case 3:
+      return namedKeyCode(NamedKey::Del, modifiers);
+    case 4:
+    case 8:
+      return namedKeyCode(NamedKey::End, modifiers);
+    case 5:
+      return namedKeyCode(NamedKey::PgUp, modifiers);
+    case 6:
+      return namedKeyCode(NamedKey::PgDn, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return namedKeyCode(functionKey(n - 10), modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return namedKeyCode(functionKey(n - 11), modifiers);
+    case 23:
+    case 24:
+      return namedKeyCode(functionKey(n - 12), modifiers);
+    case 27:
+      return modifiedKey(c.param(2, 0), modifierBits(c.param(1, 1)));
+    default:
+      return std::nullopt;
+  }
+}
+
+// The final letter of CSI and SS3 sequences for cursor keys, Home/End and F1-F4.
+std::optional<int> letterKey(char final, int modifiers) {
+  switch (final) {
+    case 'A':
+      return namedKeyCode(NamedKey::Up, modifiers);
+    case 'B':
+      return namedKeyCode(NamedKey::Down, modifiers);
+    case 'C':
+      return namedKeyCode(NamedKey::Right, modifiers);
+    case 'D':
+      return namedKeyCode(NamedKey::Left, modifiers);
+    case 'H':
+      return namedKeyCode(NamedKey::Home, modifiers);
+    case 'F':
+      return namedKeyCode(NamedKey::End, modifiers);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return namedKeyCode(functionKey(final - 'P' + 1), modifiers);
+    default:
+      return std::nullopt;
+  }
+}
+
+Parsed dispatchCsi(const Csi& c, size_t length) {
+  if (c.prefix == '<') {
+    if (c.final != 'M' && c.final != 'm') return complete(length);
+    const auto e = sgrMouse(c);
+    return e ? complete(length, *e) : complete(length);
+  }
+  if (c.prefix == '?') {
+    if (c.final == 'u') return complete(length, InputEvent{Kind::KittyKeyboard});
+    if (c.final == 'c') return complete(length, InputEvent{Kind::DeviceAttributes});
+    return complete(length);
+  }
+  if (c.prefix != 0) return complete(length);
+  switch (c.final) {
+    case '~':
+      return complete(length, tildeKey(c));
+    case 'u':
+      return complete(length, modifiedKey(c.param(0, 0), modifierBits(c.param(1, 1))));
+    case 'Z':
+      return complete(length, -0x0F);  // Shift+Tab
+    case 'O':
+      return complete(length, InputEvent{Kind::FocusLost});
+    default:
+      return complete(length, letterKey(c.final, modifierBits(c.param(1, 1))));
+  }
+}
+
+// ESC [ M b x y: the old mouse report, three raw bytes offset by 32.
+Parsed x10Mouse(std::string_view s) {
+  if (s.size() < 6) return {};
+  const int b = static_cast<unsigned char>(s[3]) - 32;
+  const int col = static_cast<unsigned char>(s[4]) - 33;
+  const int row = static_cast<unsigned char>(s[5]) - 33;
+  if (b < 0 || col < 0 || row < 0 || (b & 64)) return complete(6);
+  InputEvent e{Kind::MouseMove, 0, col, row};
+  const int button = b & 3;
+  if ((b & 32) || button == 1) return complete(6, e);
+  if (button == 3)
+    e.kind = Kind::MouseReleaseAll;
+  else {
+    e.kind = Kind::MousePress;
+    e.button = button == 0 ? pc::Button::Left : pc::Button::Right;
+  }
+  return complete(6, e);
+}
+
+// s starts with ESC [.
+Parsed parseCsi(std::string_view s) {
+  if (s.size() < 3) return {};
+  if (s[2] == 'M') return x10Mouse(s);
+  if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A ... E
+    if (s.size() < 4) return {};
+    if (s[3] >= 'A' && s[3] <= 'E')
+      return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), 0));
+    return complete(4);
+  }
+  Csi c;
+  size_t i = 2;
+  if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') c.prefix = s[i++];
+  int value = -1;
+  bool subField = false;
+  for (; i < s.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b >= '0' && b <= '9') {
+      if (!subField) value = (value < 0 ? 0 : value) * 10 + (b - '0');
+      if (value > 0xFFFFF) value = 0xFFFFF;
+    } else if (b == ';') {
+      c.params.push_back(value);
+      value = -1;
+      subField = false;
+    } else if (b == ':') {
+      subField = true;
+    } else if (b >= 0x20 && b <= 0x2F) {
+      // an intermediate byte: no key we decode has one
+    } else if (b >= 0x40 && b <= 0x7E) {
+      c.params.push_back(value);
+      c.final = static_cast<char>(b);
+      return dispatchCsi(c, i + 1);
+    } else {
+      return complete(i);  // broken off: drop what came so far
+    }
+    if (i + 1 >= kMaxSequence) return complete(i + 1);
+  }
+  return {};
+}
+
+// s starts with ESC O.
+Parsed parseSs3(std::string_view s) {
+  size_t i = 2;
+  int modifier = 1;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') modifier = s[i++] - '0';
+  if (i >= s.size()) return {};
+  if (s[i] == 'M') return complete(i + 1, 13);  // keypad Enter
+  return complete(i + 1, letterKey(s[i], modifierBits(modifier)));
+}
+
+// s starts with ESC; `alone`: no more bytes will come to complete it.
+Parsed parseEscape(std::string_view s, bool alone) {
+  if (s.size() == 1) return alone ? complete(1, 27) : Parsed{};
+  const unsigned char next = static_cast<unsigned char>(s[1]);
+  if (next == '[') return parseCsi(s);
+  if (next == 'O') {
+    if (s.size() == 2) return alone ? complete(2, altKeyCode('o')) : Parsed{};
+    return parseSs3(s);
+  }
+  if (next == kEsc || next >= 0x80) return complete(1, 27);
+  if (const auto alt = altKeyCode(next)) return complete(2, alt);
+  // Esc followed by a key Alt does nothing with: both as they are.
+  return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
+}
+
+// The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
+size_t utf8Length(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+Parsed parseUtf8(std::string_view s) {
+  const size_t length = utf8Length(static_cast<unsigned char>(s[0]));
+  if (length == 0) return complete(1);
+  char32_t ch = static_cast<unsigned char>(s[0]) & (0x3F >> (length - 1));
+  for (size_t k = 1; k < length; ++k) {
+    if (k >= s.size()) return {};
+    const unsigned char b = static_cast<unsigned char>(s[k]);
+    if ((b & 0xC0) != 0x80) return complete(k);  // broken: drop the bytes so far
+    ch = ch << 6 | (b & 0x3F);
+  }
+  return complete(length, characterKey(ch));
+}
+
+bool escTimeoutDecides(std::string_view rest) {
+  return rest == "\x1b" || rest == "\x1bO";
+}
+
+}  // namespace
+
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut) {
+  DecodeResult result;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const std::string_view rest = bytes.substr(i);
+    const unsigned char b = static_cast<unsigned char>(rest[0]);
+    Parsed p;
+    if (b == kEsc)
+      p = parseEscape(rest, escTimedOut);
+    else if (b >= 0x80)
+      p = parseUtf8(rest);
+    else
+      p = complete(1, plainByteKey(b));
+    if (p.length == 0) {
+      result.escPending = escTimeoutDecides(rest);
+      break;
+    }
+    result.events.insert(result.events.end(), p.events.begin(), p.events.end());
+    i += p.length;
+  }
+  result.consumed = i;
+  return result;
+}
+
+}  // namespace term

@@ -1,0 +1,42 @@
+// Terminal input as the PC sees it: bytes from the terminal decoded into DOS key codes and
+// mouse reports. Pure: the caller keeps the bytes of an unfinished sequence and hands them
+// in again with the next read.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "pc/mouse.h"
+
+namespace term {
+
+struct InputEvent {
+  enum class Kind : unsigned char {
+    Key,              // `key`: a DOS code, extended keys negated (-72 Up)
+    MouseMove,        // the device is over cell (col, row), 0-based
+    MousePress,       // `button` went down over (col, row)
+    MouseRelease,     // `button` went up over (col, row)
+    MouseReleaseAll,  // a release that does not say which button (the old X10 form)
+    FocusLost,        // the terminal lost focus: buttons held now will not report their release
+    KittyKeyboard,    // the terminal answered the query of the kitty keyboard protocol
+    DeviceAttributes  // the terminal answered the device-attributes query
+  };
+  Kind kind = Kind::Key;
+  int key = 0;
+  int col = 0, row = 0;
+  pc::Button button = pc::Button::Left;
+  bool operator==(const InputEvent&) const = default;
+};
+
+struct DecodeResult {
+  std::vector<InputEvent> events;
+  size_t consumed = 0;      // the bytes from here on begin a sequence still incomplete
+  bool escPending = false;  // that rest is an Esc whose meaning a timeout decides
+};
+
+// `escTimedOut`: nothing has followed a pending Esc for the timeout, so it stands alone
+// (Esc itself, or Alt+O for the two bytes Esc O).
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut);
+
+}  // namespace term

@@ -1,0 +1,67 @@
+#include "term/options.h"
+
+#include <cctype>
+#include <string_view>
+#include <system_error>
+
+namespace term {
+
+const char* const kUsage =
+    "Usage: mme [--drive X=DIR]... [--mono]\n"
+    "  --drive X=DIR  map drive X: to directory DIR (C: is the working directory unless mapped)\n"
+    "  --mono         a monochrome display (also with NO_COLOR set)\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n";
+
+namespace {
+
+// "X=DIR": the drive and its directory, made absolute; an error text otherwise.
+std::string addDrive(HostOptions& o, const std::string& value) {
+  if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+    return "mme: --drive wants X=DIR, not '" + value + "'";
+  const std::filesystem::path dir = value.substr(2);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec))
+    return "mme: --drive " + value.substr(0, 1) + ": '" + dir.string() + "' is no directory";
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+  o.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
+                        ec ? dir : absolute);
+  return {};
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  HostOptions& o = r.options;
+  for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--mono") {
+      o.mono = true;
+    } else if (a == "--help") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--drive") {
+      if (i + 1 >= args.size())
+        r.error = "mme: --drive wants X=DIR";
+      else
+        r.error = addDrive(o, args[++i]);
+    } else if (a.starts_with("--drive=")) {
+      r.error = addDrive(o, a.substr(8));
+    } else {
+      r.error = "mme: unknown option '" + a + "' (try --help)";
+    }
+  }
+  return r;
+}
+
+ColourMode chooseColourMode(const DisplayFacts& f) {
+  if (f.monoOption || (f.noColor && *f.noColor) || f.terminalColours < 8)
+    return ColourMode::Monochrome;
+  const std::string_view colorTerm = f.colorTerm ? f.colorTerm : "";
+  if (colorTerm == "truecolor" || colorTerm == "24bit") return ColourMode::TrueColour;
+  return ColourMode::Ansi16;
+}
+
+}  // namespace term

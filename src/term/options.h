@@ -1,0 +1,42 @@
+// The host's own command line and the choice of display: the editor reads no command line,
+// the host does, for the machine it emulates.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "term/frame_writer.h"
+
+namespace term {
+
+struct HostOptions {
+  std::vector<std::pair<int, std::filesystem::path>> drives;  // drive number (0 = A:), directory
+  bool mono = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  HostOptions options;
+  std::string error;  // one line for standard error; empty when the options are good
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+// What the display and the terminal offer.
+struct DisplayFacts {
+  bool monoOption = false;
+  const char* noColor = nullptr;    // $NO_COLOR
+  const char* colorTerm = nullptr;  // $COLORTERM
+  int terminalColours = 8;          // from terminfo; 8 when it does not say
+};
+
+// Monochrome with --mono, with NO_COLOR set, or on a terminal of fewer than 8 colours;
+// 24-bit colour when the terminal declares it.
+ColourMode chooseColourMode(const DisplayFacts& facts);
+
+}  // namespace term

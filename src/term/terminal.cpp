@@ -1,0 +1,244 @@
+#include "term/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "term/decoder.h"
+
+namespace term {
+
+const std::string_view kTerminalSetUp =
+    "\x1b[?1049h"                                   // alternate screen
+    "\x1b[?25l"                                     // no cursor until the BIOS shows one
+    "\x1b[?7l"                                      // no autowrap: the last cell must not scroll
+    "\x1b[?1036h"                                   // Alt sends an Esc prefix
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every motion, in SGR form
+    "\x1b[?1004h"                                   // focus reports
+    "\x1b[>4;2m"                                    // modifyOtherKeys, where there is one
+    "\x1b[?u\x1b[c";  // asks for the kitty protocol; the device attributes answer in any case
+
+const std::string_view kTerminalTearDown =
+    "\x1b[<u\x1b[>4;0m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036l"
+    "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+namespace {
+
+constexpr char kNoteResized = 'W';
+constexpr char kNoteContinued = 'C';
+constexpr int kDrainMilliseconds = 200;
+
+// What the signal handlers need to give the terminal back. A signal can come at any time,
+// so this lives outside the Terminal, set while one owns the terminal.
+struct SignalContext {
+  int in = -1, out = -1;
+  int pipeRead = -1, pipeWrite = -1;
+  termios saved{};
+  volatile sig_atomic_t active = 0;  // the terminal is in our modes now
+  bool atExitRegistered = false;
+};
+SignalContext signalContext;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Async-signal-safe: a prebuilt string and tcsetattr. Input still unread (mouse reports in
+// flight) is discarded with TCSAFLUSH so that the shell never sees it.
+void giveBack() {
+  SignalContext& c = signalContext;
+  if (!c.active) return;
+  c.active = 0;
+  writeAll(c.out, kTerminalTearDown);
+  tcsetattr(c.in, TCSAFLUSH, &c.saved);
+}
+
+void note(char what) {
+  const int saved = errno;
+  if (signalContext.pipeWrite >= 0) (void)!::write(signalContext.pipeWrite, &what, 1);
+  errno = saved;
+}
+
+// The handler runs once (SA_RESETHAND) and unblocked (SA_NODEFER): raising the signal again
+// ends the process as the signal would have.
+void onFatalSignal(int sig) {
+  giveBack();
+  raise(sig);
+}
+
+void onStop(int) {
+  const int saved = errno;
+  giveBack();
+  kill(getpid(), SIGSTOP);
+  errno = saved;
+}
+
+void onContinue(int) {
+  note(kNoteContinued);
+}
+void onResize(int) {
+  note(kNoteResized);
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void installHandlers() {
+  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGCONT, onContinue, SA_RESTART);
+  install(SIGWINCH, onResize, SA_RESTART);
+}
+
+void removeHandlers() {
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+}
+
+termios rawMode(termios t) {
+  t.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | INPCK);
+  t.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  t.c_cflag = (t.c_cflag & ~CSIZE) | CS8;
+  t.c_cc[VMIN] = 0;  // reads never wait; poll() does the waiting
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
+  SignalContext& c = signalContext;
+  c.in = in_;
+  c.out = out_;
+  tcgetattr(in_, &c.saved);
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    c.pipeRead = fds[0];
+    c.pipeWrite = fds[1];
+  }
+  if (!c.atExitRegistered) {
+    std::atexit(giveBack);
+    c.atExitRegistered = true;
+  }
+  installHandlers();
+  enter();
+}
+
+Terminal::~Terminal() {
+  SignalContext& c = signalContext;
+  if (c.active) {
+    // Let the replies and mouse reports already on their way arrive before the terminal
+    // goes back to the shell: ask for the device attributes and read up to their answer.
+    writeAll(out_, kTerminalTearDown);
+    writeAll(out_, "\x1b[c");
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainMilliseconds);
+    std::string input;
+    bool answered = false;
+    while (!answered && millisecondsLeft(deadline) > 0) {
+      waitForInput(millisecondsLeft(deadline));
+      if (!readAvailable(input)) break;
+      for (const InputEvent& e : decodeInput(input, false).events)
+        answered = answered || e.kind == InputEvent::Kind::DeviceAttributes;
+    }
+    c.active = 0;
+    tcsetattr(in_, TCSAFLUSH, &c.saved);
+  }
+  removeHandlers();
+  if (c.pipeRead >= 0) close(c.pipeRead);
+  if (c.pipeWrite >= 0) close(c.pipeWrite);
+  c.pipeRead = c.pipeWrite = -1;
+}
+
+void Terminal::enter() {
+  const termios raw = rawMode(signalContext.saved);
+  tcsetattr(in_, TCSANOW, &raw);
+  signalContext.active = 1;
+  writeAll(out_, kTerminalSetUp);
+}
+
+void Terminal::resume() {
+  enter();
+}
+
+void Terminal::write(std::string_view bytes) {
+  writeAll(out_, bytes);
+}
+
+bool Terminal::readAvailable(std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, static_cast<size_t>(n));
+      if (static_cast<size_t>(n) < sizeof buffer) return true;
+      continue;
+    }
+    if (n == 0) return !gone_;
+    if (errno == EINTR || errno == EAGAIN) return true;
+    return false;
+  }
+}
+
+void Terminal::waitForInput(int timeoutMs) {
+  pollfd fds[2] = {{in_, POLLIN, 0}, {signalContext.pipeRead, POLLIN, 0}};
+  if (::poll(fds, 2, timeoutMs) <= 0) return;
+  // A hung-up terminal reads as empty for ever: remember it is gone.
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
+}
+
+void Terminal::sleep(int milliseconds) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (int left = milliseconds; left > 0; left = millisecondsLeft(deadline))
+    ::poll(nullptr, 0, left);
+}
+
+Terminal::Signals Terminal::takeSignals() {
+  Signals s;
+  char notes[64];
+  ssize_t n;
+  while (signalContext.pipeRead >= 0 &&
+         (n = ::read(signalContext.pipeRead, notes, sizeof notes)) > 0)
+    for (ssize_t i = 0; i < n; ++i) {
+      if (notes[i] == kNoteResized) s.resized = true;
+      if (notes[i] == kNoteContinued) s.continued = true;
+    }
+  return s;
+}
+
+TerminalSize Terminal::size() const {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) != 0 && ioctl(in_, TIOCGWINSZ, &ws) != 0) return {};
+  if (ws.ws_col == 0 || ws.ws_row == 0) return {};
+  return {ws.ws_col, ws.ws_row};
+}
+
+}  // namespace term

@@ -1,0 +1,54 @@
+// The user's terminal while mme runs on it: raw input, the alternate screen with mouse
+// reporting, and every way out giving the terminal back as it was (the destructor, exit,
+// a fatal signal, a stop). Signals reach the owner through a self-pipe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace term {
+
+struct TerminalSize {
+  int cols = 80, rows = 25;
+};
+
+class Terminal {
+ public:
+  // Takes the terminal on `inFd` / `outFd` over. Only one Terminal at a time.
+  Terminal(int inFd, int outFd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void write(std::string_view bytes);
+  // Appends what the terminal has sent, without waiting; false once the terminal is gone.
+  bool readAvailable(std::string& into);
+  // Sleeps until the terminal has input, a signal comes, or `timeoutMs` passes (-1: no limit).
+  void waitForInput(int timeoutMs);
+  // Sleeps `milliseconds`, input left waiting.
+  void sleep(int milliseconds);
+
+  struct Signals {
+    bool resized = false;
+    bool continued = false;  // after a stop: the terminal was given back meanwhile
+  };
+  // What the signal handlers noted since the last call.
+  Signals takeSignals();
+  // Takes the terminal over again after a stop.
+  void resume();
+  TerminalSize size() const;
+
+ private:
+  void enter();
+
+  int in_, out_;
+  bool gone_ = false;  // the terminal hung up
+};
+
+// The bytes that set the terminal up and give it back, in the order they are written.
+extern const std::string_view kTerminalSetUp;
+extern const std::string_view kTerminalTearDown;
+// Switches the kitty keyboard protocol on, once the terminal has said it has it.
+inline constexpr std::string_view kKittyKeyboardOn = "\x1b[>1u";
+
+}  // namespace term

@@ -1,0 +1,159 @@
+#include "term/terminal_host.h"
+
+namespace term {
+
+namespace {
+
+using Kind = InputEvent::Kind;
+using Clock = std::chrono::steady_clock;
+
+constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+
+unsigned bitOf(pc::Button b) {
+  return static_cast<unsigned>(b);
+}
+
+bool isMouseEvent(Kind k) {
+  return k == Kind::MouseMove || k == Kind::MousePress || k == Kind::MouseRelease ||
+         k == Kind::MouseReleaseAll;
+}
+
+}  // namespace
+
+std::string smallTerminalNotice(TerminalSize size) {
+  std::string text = "mme needs a terminal of 80 x 25 or more; this one is " +
+                     std::to_string(size.cols) + " x " + std::to_string(size.rows);
+  if (static_cast<int>(text.size()) > size.cols) text.resize(static_cast<size_t>(size.cols));
+  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+}
+
+TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours)
+    : terminal_(inFd, outFd), colours_(colours) {}
+
+void TerminalHost::pump(pc::Machine& machine, bool wait) {
+  if (takeInput(machine) || !wait) return;
+  do {
+    present(machine);
+    terminal_.waitForInput(escTimeoutLeft());
+  } while (!takeInput(machine));
+}
+
+void TerminalHost::bell(pc::Machine& machine) {
+  present(machine);
+  terminal_.write("\a");
+}
+
+void TerminalHost::pause(pc::Machine& machine, int milliseconds) {
+  present(machine);
+  terminal_.sleep(milliseconds);
+}
+
+int TerminalHost::escTimeoutLeft() const {
+  if (!escSince_) return -1;
+  const auto left = kEscTimeout - (Clock::now() - *escSince_);
+  // Rounded up, so that the wait never ends just short of the timeout and spins.
+  return static_cast<int>(
+      std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+}
+
+bool TerminalHost::takeInput(pc::Machine& machine) {
+  handleSignals();
+  if (!terminal_.readAvailable(pending_)) throw pc::PowerOff();
+  const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
+  DecodeResult r = decodeInput(pending_, timedOut);
+  pending_.erase(0, r.consumed);
+  if (!r.escPending)
+    escSince_.reset();
+  else if (!escSince_ || r.consumed > 0)
+    escSince_ = Clock::now();
+  return deliver(machine, r.events);
+}
+
+bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events) {
+  bool delivered = false;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const InputEvent& e = events[i];
+    // A flood of motion needs only its last position before the next button change.
+    if (e.kind == Kind::MouseMove && i + 1 < events.size() && isMouseEvent(events[i + 1].kind))
+      continue;
+    const unsigned heldBefore = heldButtons_;
+    const int colBefore = deviceCol_, rowBefore = deviceRow_;
+    switch (e.kind) {
+      case Kind::Key:
+        machine.keyboard.type(e.key);
+        delivered = true;
+        break;
+      case Kind::MouseMove:
+        moveDevice(machine, e.col, e.row);
+        break;
+      case Kind::MousePress:
+      case Kind::MouseRelease: {
+        moveDevice(machine, e.col, e.row);
+        const bool down = e.kind == Kind::MousePress;
+        if (((heldButtons_ & bitOf(e.button)) != 0) != down) {
+          heldButtons_ ^= bitOf(e.button);
+          machine.mouse.hostButton(e.button, down);
+        }
+        break;
+      }
+      case Kind::MouseReleaseAll:
+        moveDevice(machine, e.col, e.row);
+        releaseHeldButtons(machine);
+        break;
+      case Kind::FocusLost:
+        releaseHeldButtons(machine);
+        break;
+      case Kind::KittyKeyboard:
+        terminal_.write(kKittyKeyboardOn);
+        break;
+      case Kind::DeviceAttributes:
+        break;
+    }
+    delivered = delivered || heldButtons_ != heldBefore || deviceCol_ != colBefore ||
+                deviceRow_ != rowBefore;
+  }
+  return delivered;
+}
+
+// Only a real change of cell moves the pointer: after the program has placed it, it stays
+// where it was put until the mouse moves.
+void TerminalHost::moveDevice(pc::Machine& machine, int col, int row) {
+  if (col == deviceCol_ && row == deviceRow_) return;
+  deviceCol_ = col;
+  deviceRow_ = row;
+  machine.mouse.hostMove(col, row);
+}
+
+void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
+  for (pc::Button b : kButtons)
+    if (heldButtons_ & bitOf(b)) {
+      heldButtons_ &= ~bitOf(b);
+      machine.mouse.hostButton(b, false);
+    }
+}
+
+void TerminalHost::handleSignals() {
+  const Terminal::Signals s = terminal_.takeSignals();
+  if (s.continued) terminal_.resume();
+  if (s.continued || s.resized) {
+    shown_.reset();
+    noticeShown_ = false;
+  }
+}
+
+void TerminalHost::present(pc::Machine& machine) {
+  const TerminalSize size = terminal_.size();
+  if (size.cols < pc::kColumns || size.rows < pc::kRows) {
+    if (!noticeShown_) terminal_.write(smallTerminalNotice(size));
+    noticeShown_ = true;
+    shown_.reset();
+    return;
+  }
+  noticeShown_ = false;
+  const pc::Frame frame = machine.frame();
+  const std::string bytes = writeFrame(shown_ ? &*shown_ : nullptr, frame, colours_);
+  if (!bytes.empty()) terminal_.write(bytes);
+  shown_ = frame;
+}
+
+}  // namespace term

@@ -1,0 +1,242 @@
+// mme itself under a pseudo-terminal, its screen read by a terminal emulator.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
+constexpr auto kPatience = 30s;  // shared machines are slow; nothing here depends on speed
+constexpr uint32_t kLightGrey = 0xAAAAAA, kBlack = 0x000000;
+
+// mme on the slave side of a pseudo-terminal whose master feeds an emulated terminal.
+class PtySession {
+ public:
+  explicit PtySession(std::vector<std::string> args = {}) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    resize(80, 25);
+    tcgetattr(slave_, &before);
+
+    args.insert(args.begin(), kMme);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
+    if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+
+  void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  void resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  // Shows mme's output on the emulator until `done` holds; false when it never does.
+  bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kPatience;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      readOutput(100);
+    }
+    return true;
+  }
+
+  // Reads until mme has ended; its wait status.
+  int waitForExit() {
+    const auto deadline = Clock::now() + kPatience;
+    int status = 0;
+    while (Clock::now() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        readOutput(0);
+        return status;
+      }
+      readOutput(50);
+    }
+    return -1;
+  }
+
+  mmetest::EmulatedTerminal vt{80, 25};
+  termios before{};
+  pid_t pid() const { return pid_; }
+  int slave() const { return slave_; }
+
+ private:
+  void readOutput(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+      char buffer[8192];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      vt.feed({buffer, static_cast<size_t>(n)});
+      send(vt.takeAnswers());
+      timeoutMs = 0;
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+bool has(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool mainScreenShown(const mmetest::EmulatedTerminal& vt) {
+  // The pointer stands in the middle of the screen at start-up, drawn inverted.
+  return vt.altScreen && vt.mouseMode != 0 && vt.cell(40, 12).bg == kLightGrey;
+}
+
+// Every cell of the main screen has a black background; the highlight bar and the pointer
+// invert it to light grey.
+bool inverted(const mmetest::EmulatedTerminal& vt, int col, int row) {
+  return vt.cell(col, row).bg == kLightGrey;
+}
+
+TEST(TermEndToEnd, MainScreenAppearsAndFileLightsUnderTheMouse) {
+  PtySession s;
+  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << s.vt.rowText(12);
+
+  s.send("\x1b[<35;56;1M");  // hover over cell 55, 0: the File compartment
+  const std::string hint = "Disk I/O or End of Menu Editing";
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 42).starts_with(hint); }))
+      << s.vt.rowText(24);
+  ASSERT_TRUE(s.waitFor([&] {
+    return inverted(s.vt, 57, 1) && inverted(s.vt, 58, 1) && inverted(s.vt, 59, 1) &&
+           inverted(s.vt, 60, 1);
+  }));
+  EXPECT_FALSE(inverted(s.vt, 56, 1));
+  EXPECT_FALSE(inverted(s.vt, 61, 1));
+  EXPECT_TRUE(inverted(s.vt, 55, 0)) << "the pointer";
+  EXPECT_FALSE(inverted(s.vt, 40, 12)) << "the pointer left the middle";
+
+  s.send("\x1b[<35;2;1M");  // away again: the hints clear
+  ASSERT_TRUE(s.waitFor([&] { return !has(s.vt.rowText(24), "Disk"); }));
+  EXPECT_FALSE(inverted(s.vt, 57, 1));
+}
+
+TEST(TermEndToEnd, SmallTerminalShowsANoticeAndResizingBackRedraws) {
+  PtySession s;
+  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
+  s.resize(60, 20);
+  ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(0), "80 x 25"); })) << s.vt.rowText(0);
+  EXPECT_FALSE(inverted(s.vt, 40, 12));
+  s.resize(80, 25);
+  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << s.vt.rowText(0);
+  EXPECT_FALSE(has(s.vt.rowText(0), "80 x 25"));
+}
+
+TEST(TermEndToEnd, SigtermGivesTheTerminalBack) {
+  PtySession s;
+  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
+  termios during{};
+  tcgetattr(s.slave(), &during);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw while running";
+
+  kill(s.pid(), SIGTERM);
+  const int status = s.waitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+  termios after{};
+  tcgetattr(s.slave(), &after);
+  EXPECT_EQ(after.c_lflag, s.before.c_lflag);
+  EXPECT_EQ(after.c_iflag, s.before.c_iflag);
+  EXPECT_EQ(after.c_oflag, s.before.c_oflag);
+  EXPECT_EQ(after.c_cflag, s.before.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], s.before.c_cc[VMIN]);
+  EXPECT_FALSE(s.vt.altScreen);
+  EXPECT_EQ(s.vt.mouseMode, 0);
+  EXPECT_TRUE(s.vt.cursorVisible);
+}
+
+struct ProgramRun {
+  std::string output;
+  int status;
+};
+
+ProgramRun runWithoutTerminal(const std::string& arguments) {
+  ProgramRun r;
+  FILE* p = popen((kMme + " " + arguments + " </dev/null").c_str(), "r");
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+  r.status = pclose(p);
+  return r;
+}
+
+TEST(TermEndToEnd, WithoutATerminalTheMouseIsMissing) {
+  const ProgramRun r = runWithoutTerminal("");
+  EXPECT_EQ(r.output, "\n\n\aCannot find OlMouse\n\a");
+  EXPECT_TRUE(WIFEXITED(r.status));
+}
+
+TEST(TermEndToEnd, BadOptionsEndWithOneLineAndStatus2) {
+  for (const std::string args :
+       {"--bogus", "--drive", "--drive D:/tmp", "--drive D=/no/such/dir"}) {
+    const ProgramRun r = runWithoutTerminal(args + " 2>&1 >/dev/null");
+    EXPECT_EQ(WEXITSTATUS(r.status), 2) << args;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << ": " << r.output;
+  }
+}
+
+TEST(TermEndToEnd, HelpAndVersion) {
+  const ProgramRun version = runWithoutTerminal("--version");
+  EXPECT_EQ(version.output, "mme 1.30\n");
+  EXPECT_EQ(WEXITSTATUS(version.status), 0);
+  const ProgramRun help = runWithoutTerminal("--help");
+  EXPECT_TRUE(has(help.output, "--drive X=DIR")) << help.output;
+  EXPECT_EQ(WEXITSTATUS(help.status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The terminal host on a pseudo-terminal, driving a machine in this process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/machine.h"
+#include "term/terminal_host.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal pair, 80 x 25.
+struct Pty {
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ioctl(master, TIOCSWINSZ, &ws);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    close(slave);
+  }
+  int master = -1, slave = -1;
+};
+
+// The host owns the slave side; a thread reads the master side (the host's output would
+// fill the pseudo-terminal and block otherwise) and answers the device-attributes query.
+// Should a test wait for input that never comes, the thread hangs the terminal up after a
+// while, which powers the machine off.
+class HostOnPty : public ::testing::Test {
+ protected:
+  HostOnPty() = default;
+
+  void send(const std::string& bytes) { (void)!write(pty_.master, bytes.data(), bytes.size()); }
+
+  pc::Regs mouse(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+    pc::Regs r;
+    r.ax = function;
+    r.cx = cx;
+    r.dx = dx;
+    machine.int33(r);
+    return r;
+  }
+
+ private:
+  Pty pty_;
+  // Declared after the terminal and before the host, so that it still answers while the
+  // host gives the terminal back.
+  std::jthread reader_{[this](std::stop_token stop) { readOutput(stop); }};
+
+ protected:
+  term::TerminalHost host{pty_.slave, pty_.slave, term::ColourMode::Ansi16};
+  pc::Machine machine{host};
+
+ private:
+  void readOutput(const std::stop_token& stop) {
+    const auto hangUpAt = std::chrono::steady_clock::now() + 60s;
+    while (!stop.stop_requested()) {
+      if (std::chrono::steady_clock::now() > hangUpAt) {
+        close(pty_.master);
+        pty_.master = -1;
+        return;
+      }
+      pollfd p{pty_.master, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buffer[8192];
+      const ssize_t n = read(pty_.master, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      if (std::string_view(buffer, static_cast<size_t>(n)).find("\x1b[c") != std::string_view::npos)
+        send("\x1b[?62c");
+    }
+  }
+};
+
+TEST_F(HostOnPty, PressAndReleaseInOneReadMakeAClick) {
+  mouse(0);
+  send("\x1b[<35;11;6M\x1b[<0;11;6M\x1b[<0;11;6m");
+  pc::Regs r;
+  do r = mouse(3);
+  while (r.bx == 0);
+  EXPECT_EQ(r.bx, 1) << "the press has a poll of its own";
+  EXPECT_EQ(r.cx, 80);
+  EXPECT_EQ(r.dx, 40);
+  EXPECT_EQ(mouse(3).bx, 0) << "the release comes at the next poll";
+}
+
+TEST_F(HostOnPty, BothButtonsHeldAtOnce) {
+  mouse(0);
+  send("\x1b[<0;7;2M\x1b[<2;7;2M");
+  uint16_t seen = 0;
+  for (int polls = 0; polls < 1000 && seen != 3; ++polls) seen = mouse(3).bx;
+  EXPECT_EQ(seen, 3);
+}
+
+// After the program places the pointer it stays there, whatever the terminal reported
+// before, until the mouse moves.
+TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
+  mouse(0);
+  send("\x1b[<35;11;6M");
+  while (mouse(3).cx != 80) {
+  }
+  mouse(4, 30 * 8, 20 * 8);
+  EXPECT_EQ(mouse(3).cx, 240);
+  EXPECT_EQ(mouse(3).cx, 240);
+  send("\x1b[<35;12;6M");
+  uint16_t x = 240;
+  while (x == 240) x = mouse(3).cx;
+  EXPECT_EQ(x, 88);
+}
+
+TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {
+  send("\x1b");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 27);
+  EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
+  send("\x1bq");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 0);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 0x10);
+  EXPECT_TRUE(machine.keyboard.empty());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The host's options, the choice of display and the terminfo colour count.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "term/options.h"
+#include "term/terminfo.h"
+
+namespace {
+
+using term::ColourMode;
+using term::parseOptions;
+
+TEST(TermOptions, GoodOptions) {
+  const auto tmp = std::filesystem::temp_directory_path();
+  const auto r = parseOptions({"--mono", "--drive", "a=" + tmp.string(), "--drive=D=."});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.mono);
+  ASSERT_EQ(r.options.drives.size(), 2u);
+  EXPECT_EQ(r.options.drives[0].first, 0);
+  EXPECT_EQ(r.options.drives[0].second, tmp);
+  EXPECT_EQ(r.options.drives[1].first, 3);
+  EXPECT_TRUE(r.options.drives[1].second.is_absolute()) << "relative to the start, not later";
+  EXPECT_TRUE(parseOptions({"--help"}).options.help);
+  EXPECT_TRUE(parseOptions({"--version"}).options.version);
+  EXPECT_EQ(parseOptions({}).error, "");
+}
+
+TEST(TermOptions, BadOptionsGiveOneLine) {
+  const std::vector<std::vector<std::string>> kBad = {
+      {"--bogus"},
+      {"-x"},
+      {"extra"},
+      {"--drive"},
+      {"--drive", "D"},
+      {"--drive", "D:/tmp"},
+      {"--drive", "1=/tmp"},
+      {"--drive", "D=/no/such/directory"},
+      {"--drive", "D=/dev/null"},
+  };
+  for (const auto& args : kBad) {
+    const auto r = parseOptions(args);
+    EXPECT_NE(r.error, "") << args.back();
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+TEST(TermOptions, ColourModeFollowsTheOptionsAndTheTerminal) {
+  struct {
+    term::DisplayFacts facts;
+    ColourMode mode;
+  } const kCases[] = {
+      {{false, nullptr, nullptr, 256}, ColourMode::Ansi16},
+      {{false, nullptr, "truecolor", 256}, ColourMode::TrueColour},
+      {{false, nullptr, "24bit", 256}, ColourMode::TrueColour},
+      {{false, nullptr, "yes", 256}, ColourMode::Ansi16},
+      {{true, nullptr, "truecolor", 256}, ColourMode::Monochrome},
+      {{false, "1", "truecolor", 256}, ColourMode::Monochrome},
+      {{false, "", nullptr, 256}, ColourMode::Ansi16},  // NO_COLOR counts when not empty
+      {{false, nullptr, nullptr, 8}, ColourMode::Ansi16},
+      {{false, nullptr, nullptr, 2}, ColourMode::Monochrome},
+      {{false, nullptr, nullptr, -1}, ColourMode::Monochrome},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(term::chooseColourMode(c.facts), c.mode)
+        << c.facts.monoOption << " " << (c.facts.noColor ? c.facts.noColor : "-") << " "
+        << (c.facts.colorTerm ? c.facts.colorTerm : "-") << " " << c.facts.terminalColours;
+}
+
+// A compiled terminfo entry with `numbers` numeric capabilities, max_colors (the 14th) set.
+std::string terminfoEntry(int magic, int numbers, int colours, int width) {
+  std::string e;
+  auto put16 = [&e](int v) {
+    e += static_cast<char>(v & 0xFF);
+    e += static_cast<char>(v >> 8 & 0xFF);
+  };
+  const std::string names = "test|a test terminal";
+  put16(magic);
+  put16(static_cast<int>(names.size()) + 1);
+  put16(3);  // booleans
+  put16(numbers);
+  put16(0);
+  put16(0);
+  e += names;
+  e += '\0';
+  e += std::string(3, '\1');
+  if (e.size() % 2) e += '\0';
+  for (int i = 0; i < numbers; ++i) {
+    const int v = i == 13 ? colours : -1;
+    for (int k = 0; k < width; ++k) e += static_cast<char>(v >> (8 * k) & 0xFF);
+  }
+  return e;
+}
+
+TEST(TermTerminfo, ReadsMaxColours) {
+  EXPECT_EQ(term::terminfoColours(terminfoEntry(0432, 15, 8, 2)), 8);
+  EXPECT_EQ(term::terminfoColours(terminfoEntry(01036, 15, 256, 4)), 256);
+  EXPECT_EQ(term::terminfoColours(terminfoEntry(0432, 15, -1, 2)), -1);
+  EXPECT_EQ(term::terminfoColours(terminfoEntry(0432, 5, 8, 2)), -1) << "too few numbers";
+  EXPECT_EQ(term::terminfoColours("not terminfo at all"), std::nullopt);
+  EXPECT_EQ(term::terminfoColours(terminfoEntry(0432, 15, 8, 2).substr(0, 30)), std::nullopt);
+}
+
+TEST(TermTerminfo, LooksUpTheInstalledDatabase) {
+  if (!std::filesystem::exists("/lib/terminfo/x/xterm-256color") &&
+      !std::filesystem::exists("/usr/share/terminfo/x/xterm-256color"))
+    GTEST_SKIP() << "no terminfo database";
+  EXPECT_EQ(term::lookUpTerminalColours("xterm-256color"), 256);
+  EXPECT_EQ(term::lookUpTerminalColours("no-such-terminal-type"), std::nullopt);
+  EXPECT_EQ(term::lookUpTerminalColours("../etc/passwd"), std::nullopt);
+}
+
+}  // namespace
