@@ -262,9 +262,7 @@ int loadMenuData(Editor& ed) {
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone
     return -1;
   }
-  std::snprintf(ed.doc.currentFileName, sizeof ed.doc.currentFileName, "%c:%s",
-                'A' + ed.shell.currentDrive, name);
-  drawTitleFileName(ed);
+  setCurrentFileName(ed, name);
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "files/save_flow.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/dos_file_sink.h"
 #include "files/menu_image.h"
@@ -23,6 +25,13 @@ constexpr const char* kTempText = "~MMESAVE.$MT";
 
 constexpr int kTitleFieldCol = 64;
 constexpr int kTitleFieldWidth = 14;
+
+// Copies `text` into a buffer of `size` bytes, cut to fit.
+void copyText(char* buffer, size_t size, const std::string& text) {
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
 
 void fail(Screen& s, const char* message) {
   s.showStatus(message, 1);
@@ -67,6 +76,14 @@ void setExtension(char* fileName, const char* extension) {
 
 }  // namespace
 
+void setCurrentFileName(Editor& ed, const char* name) {
+  std::string full(1, static_cast<char>('A' + ed.shell.currentDrive));
+  full += ':';
+  full += name;
+  copyText(ed.doc.currentFileName, sizeof ed.doc.currentFileName, full);
+  drawTitleFileName(ed);
+}
+
 void drawTitleFileName(Editor& ed) {
   Screen& s = ed.scr;
   s.hideMouse();
@@ -92,7 +109,7 @@ int enterFileName(Editor& ed) {
   }
   char name[sizeof ed.files.fileName] = {};
   std::memcpy(name, buffer + start, end - start);
-  std::snprintf(buffer, sizeof ed.files.fileName, "%s.TMT", name);
+  copyText(buffer, sizeof ed.files.fileName, std::string(name) + ".TMT");
   s.showStatus(buffer, 2);
   setExtension(buffer, ".TMU");
   s.showStatus("Are You Sure ? ( L_Btn/YES )", 1);
@@ -151,9 +168,7 @@ int saveMenuData(Editor& ed) {
     return -1;
   }
   if (ed.doc.currentFileName[0] == '\0') {
-    std::snprintf(ed.doc.currentFileName, sizeof ed.doc.currentFileName, "%c:%s",
-                  'A' + ed.shell.currentDrive, ed.files.fileName);
-    drawTitleFileName(ed);
+    setCurrentFileName(ed, ed.files.fileName);
   }
   return 0;
 }

@@ -12,6 +12,9 @@ int saveMenuData(Editor& ed);
 // Asks for the file name and creates the image file; the handle, or -1.
 int enterFileName(Editor& ed);
 
+// currentFileName := the current drive, a colon and `name`; shown in the title bar.
+void setCurrentFileName(Editor& ed, const char* name);
+
 // Writes currentFileName into the title bar's field, clearing what stood there.
 void drawTitleFileName(Editor& ed);
 

@@ -45,7 +45,6 @@ struct MacroBox {
   bool rename();
   bool erase();
   bool enterTitle(int row);
-  bool confirmed();
 };
 
 void MacroBox::draw() {
@@ -126,15 +125,6 @@ int indexOf(const MenuData& doc, const Macro* macro) {
   return index;
 }
 
-// Waits for the answer to a question: a left click is yes, a right click no.
-bool MacroBox::confirmed() {
-  for (;;) {
-    s.pollMouse();
-    if (s.leftClick == kClicked) return true;
-    if (s.rightClick == kClicked) return false;
-  }
-}
-
 bool MacroBox::erase() {
   Macro* m = ed.state.currentMacro;
   if (indexOf(ed.doc, m) < kReservedMacros) {
@@ -144,7 +134,7 @@ bool MacroBox::erase() {
   }
   s.showStatus("Are You Sure ? (L_Btn/YES)", 1);
   s.bell();
-  if (!confirmed()) return false;
+  if (!waitForAnswer(s)) return false;
   MenuData& doc = ed.doc;
   if (m->prev != nullptr)
     m->prev->next = m->next;

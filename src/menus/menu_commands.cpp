@@ -89,7 +89,7 @@ bool askAndEraseMenu(Editor& ed) {
   Screen& s = ed.scr;
   s.showStatus("Are You Sure ? (L_Btn/Yes)", 1);
   s.bell();
-  if (!waitForConfirmation(s)) return false;
+  if (!waitForAnswer(s)) return false;
   eraseCurrentMenu(ed);
   return true;
 }
@@ -132,14 +132,6 @@ void formatValue(char (&text)[8], int value) {
 }
 
 }  // namespace
-
-bool waitForConfirmation(Screen& s) {
-  for (;;) {
-    s.pollMouse();
-    if (s.leftClick == kClicked) return true;
-    if (s.rightClick == kClicked) return false;
-  }
-}
 
 int menuCommandBox(Editor& ed, int col, int row, MenuBoxMode mode) {
   Screen& s = ed.scr;

@@ -22,7 +22,5 @@ void drawMenuAttributeValues(Editor& ed, int col, int row);
 // Recomputes the menu's popupWidth, then corrects its stored location.
 void measurePopup(PopupMenu& menu);
 
-// Waits for a click after an "Are You Sure ?" question: true for the left button.
-bool waitForConfirmation(Screen& s);
 
 }  // namespace mme

@@ -102,7 +102,7 @@ void askAndEraseOption(Editor& ed) {
   Screen& s = ed.scr;
   s.showStatus("Are You Sure ? (L_Btn/Yes)", 1);
   s.bell();
-  if (waitForConfirmation(s)) eraseCurrentOption(ed);
+  if (waitForAnswer(s)) eraseCurrentOption(ed);
 }
 
 void openOptionDetails(Editor& ed, int c, int r) {
@@ -296,7 +296,7 @@ void confirmOptionTitle(Editor& ed, char* title) {
     if (std::strcmp(o->title, title) != 0) continue;
     s.showStatus("Title Duplicated, Do You Want? (L_B/Yes)", 1);
     beepPause(s);
-    if (!waitForConfirmation(s)) title[0] = '\0';
+    if (!waitForAnswer(s)) title[0] = '\0';
     s.showStatus(nullptr, 1);
     return;
   }
