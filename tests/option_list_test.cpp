@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/menu_fixture.h"
 
 namespace {
@@ -333,6 +335,8 @@ TEST_F(OptionListTest, ASessionBuildsAMenuWithTwoOptions) {
         EXPECT_EQ(text(7, 7, 8), std::string(8, ' ')) << "the pop-up is gone";
         EXPECT_EQ(slotText(0), "Main      ");
       });
+  // Saved from the File box as MAIN.
+  host.clickAt(58, 1).clickAt(61, 4).type("main\r").click(Button::Left).click(Button::Right);
   run();
   EXPECT_TRUE(host.done());
   ASSERT_EQ(mmetest::menuTitles(editor->doc), std::vector<std::string>{"Main"});
@@ -354,6 +358,15 @@ TEST_F(OptionListTest, ASessionBuildsAMenuWithTwoOptions) {
   EXPECT_EQ(last->next, nullptr);
   EXPECT_STREQ(last->title, "");
   EXPECT_EQ(last->prev, m.firstOption->next);
+
+  // The editor's files are exactly what mmetool makes of the same text.
+  const std::string tool = "'" MME_BIN_DIR "/mmetool'";
+  const std::string at = "'" + drive.path().string() + "/";
+  ASSERT_EQ(std::system((tool + " compile -o " + at + "TOOL.TMU' " + at + "MAIN.TMT'").c_str()), 0);
+  ASSERT_EQ(std::system((tool + " format -o " + at + "TOOL.TMT' " + at + "MAIN.TMT'").c_str()), 0);
+  EXPECT_EQ(drive.read("MAIN.TMU"), drive.read("TOOL.TMU"));
+  EXPECT_EQ(drive.read("MAIN.TMT"), drive.read("TOOL.TMT"));
+  EXPECT_FALSE(drive.read("MAIN.TMU").empty());
 }
 
 }  // namespace

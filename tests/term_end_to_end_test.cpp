@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -24,109 +25,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
-constexpr auto kPatience = 30s;  // shared machines are slow; nothing here depends on speed
-constexpr uint32_t kLightGrey = 0xAAAAAA, kBlack = 0x000000;
-
-// mme on the slave side of a pseudo-terminal whose master feeds an emulated terminal.
-class PtySession {
- public:
-  explicit PtySession(std::vector<std::string> args = {}) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    resize(80, 25);
-    tcgetattr(slave_, &before);
-
-    args.insert(args.begin(), kMme);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
-    if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-      env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      close(master_);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-
-  ~PtySession() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
-  }
-
-  void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-  void resize(int cols, int rows) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-
-  // Shows mme's output on the emulator until `done` holds; false when it never does.
-  bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + kPatience;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      readOutput(100);
-    }
-    return true;
-  }
-
-  // Reads until mme has ended; its wait status.
-  int waitForExit() {
-    const auto deadline = Clock::now() + kPatience;
-    int status = 0;
-    while (Clock::now() < deadline) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        readOutput(0);
-        return status;
-      }
-      readOutput(50);
-    }
-    return -1;
-  }
-
-  mmetest::EmulatedTerminal vt{80, 25};
-  termios before{};
-  pid_t pid() const { return pid_; }
-  int slave() const { return slave_; }
-
- private:
-  void readOutput(int timeoutMs) {
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
-      char buffer[8192];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      vt.feed({buffer, static_cast<size_t>(n)});
-      send(vt.takeAnswers());
-      timeoutMs = 0;
-    }
-  }
-
-  int master_ = -1, slave_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
+constexpr uint32_t kLightGrey = 0xAAAAAA;
+using mmetest::PtySession;
 
 bool has(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;

@@ -1,0 +1,122 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace mmetest {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
+constexpr auto kPatience = 30s;  // shared machines are slow; nothing here depends on speed
+
+}  // namespace
+
+PtySession::PtySession(std::vector<std::string> args) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(master_);
+  unlockpt(master_);
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  resize(80, 25);
+  tcgetattr(slave_, &before);
+
+  args.insert(args.begin(), kMme);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
+  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  if (const char* asan = std::getenv("ASAN_OPTIONS"))
+    env.push_back(std::string("ASAN_OPTIONS=") + asan);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    close(master_);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+void PtySession::send(const std::string& bytes) {
+  (void)!write(master_, bytes.data(), bytes.size());
+}
+
+void PtySession::resize(int cols, int rows) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+bool PtySession::waitFor(const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + kPatience;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    readOutput(100);
+  }
+  return true;
+}
+
+int PtySession::waitForExit() {
+  const auto deadline = Clock::now() + kPatience;
+  int status = 0;
+  while (Clock::now() < deadline) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      readOutput(0);
+      return status;
+    }
+    readOutput(50);
+  }
+  return -1;
+}
+
+void PtySession::readOutput(int timeoutMs) {
+  pollfd p{master_, POLLIN, 0};
+  while (poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    vt.feed({buffer, static_cast<size_t>(n)});
+    send(vt.takeAnswers());
+    timeoutMs = 0;
+  }
+}
+
+std::string sgrMove(int col, int row) {
+  return "\x1b[<35;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + "M";
+}
+
+std::string sgrClick(int col, int row, int button) {
+  const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  const std::string b = std::to_string(button);
+  return "\x1b[<" + b + ";" + at + "M\x1b[<" + b + ";" + at + "m";
+}
+
+}  // namespace mmetest
