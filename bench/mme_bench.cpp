@@ -7,10 +7,24 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "files/memory_sink.h"
 #include "files/menu_image.h"
 #include "files/menu_text.h"
+#include "pc/scripted_host.h"
 #include "shell/document.h"
+#include "shell/editor.h"
+#include "term/frame_writer.h"
 
 namespace {
 
@@ -97,7 +111,150 @@ double medianSeconds(const std::string& text, size_t& imageBytes) {
 
 }  // namespace
 
-int main() {
+// The frames of a scripted session at each checkpoint.
+struct Session {
+  pc::ScriptedHost host;
+  pc::Machine machine{host};
+  std::vector<pc::Frame> frames;
+  void snap() {
+    host.check([this](pc::Machine& m) { frames.push_back(m.frame()); });
+  }
+  void run() {
+    mme::Editor ed(machine);
+    try {
+      if (mme::startUp(ed)) mme::runMainLoop(ed);
+    } catch (const pc::PowerOff&) {
+    }
+  }
+};
+
+void outputFigures() {
+  Session s;
+  s.snap();                                                // 0: start-up
+  s.host.move(2, 16);                                      // hover the first macro
+  s.snap();                                                // 1
+  s.host.move(2, 18);                                      // and the next
+  s.snap();                                                // 2
+  s.host.move(58, 1);                                      // hover File
+  s.snap();                                                // 3
+  s.host.click(pc::Button::Left);                          // open the File box
+  s.snap();                                                // 4
+  s.host.click(pc::Button::Right);                         // close it
+  s.snap();                                                // 5
+  s.host.clickAt(2, 16).clickAt(9, 18);                    // "Up": Modify, the key recorder
+  s.snap();                                                // 6
+  s.host.type("a");                                        // one key typed
+  s.snap();                                                // 7
+  s.run();
+  const auto mode = term::ColourMode::TrueColour;
+  auto diff = [&](int from, int to) { return term::writeFrame(&s.frames[from], s.frames[to], mode).size(); };
+  auto full = [&](int to) { return term::writeFrame(nullptr, s.frames[to], mode).size(); };
+  std::printf("\nOutput: bytes written to the terminal (24-bit colour)\n");
+  std::printf("%-36s %10s %14s\n", "step", "bytes", "full redraw");
+  std::printf("%-36s %10zu %14zu\n", "first frame", full(0), full(0));
+  std::printf("%-36s %10zu %14zu\n", "hover: highlight to the next slot", diff(1, 2), full(2));
+  std::printf("%-36s %10zu %14zu\n", "open the File box", diff(3, 4), full(4));
+  std::printf("%-36s %10zu %14zu\n", "close the File box", diff(4, 5), full(5));
+  std::printf("%-36s %10zu %14zu\n", "one key typed in the key recorder", diff(6, 7), full(7));
+}
+
+// mme on a pseudo-terminal, answering nothing but reading all it writes.
+struct Pty {
+  int master = -1;
+  pid_t pid = -1;
+  explicit Pty(const std::string& mme) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ioctl(master, TIOCSWINSZ, &ws);
+    pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master);
+      char term[] = "TERM=xterm-256color";
+      char colour[] = "COLORTERM=truecolor";
+      char* envp[] = {term, colour, nullptr};
+      char* argv[] = {const_cast<char*>(mme.c_str()), nullptr};
+      execve(argv[0], argv, envp);
+      _exit(127);
+    }
+    close(slave);
+  }
+  ~Pty() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+  }
+  // Reads what is there, waiting up to `ms` for the first byte; the byte count.
+  size_t drain(int ms) {
+    size_t total = 0;
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) {
+      char buf[16384];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      total += static_cast<size_t>(n);
+      ms = 0;
+    }
+    return total;
+  }
+  void send(const std::string& bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream in(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+};
+
+void idleAndLatencyFigures(const std::string& mme) {
+  Pty pty(mme);
+  // Answer the start-up queries the way a plain xterm does, then let it settle.
+  pty.drain(2000);
+  pty.send("\x1b[?62;22c");
+  while (pty.drain(300) > 0) {
+  }
+  const double before = pty.cpuSeconds();
+  sleep(10);
+  const double idle = pty.cpuSeconds() - before;
+  pty.drain(0);
+  std::vector<double> latencies;
+  for (int i = 0; i < 1000; ++i) {
+    const int col = 2 + 11 * (i % 2);  // between two macro slots: the highlight moves
+    const std::string report = "\x1b[<35;" + std::to_string(col + 1) + ";17M";
+    const auto start = Clock::now();
+    pty.send(report);
+    if (pty.drain(5000) == 0) break;
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("\nIdle and latency: mme on a pseudo-terminal\n");
+  std::printf("CPU time over 10 s of idle: %.3f s (clock tick %.3f s)\n", idle,
+              1.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+  if (!latencies.empty())
+    std::printf("hover to highlight bytes, %zu events: median %.3f ms, 99th percentile %.3f ms\n",
+                latencies.size(), latencies[latencies.size() / 2],
+                latencies[latencies.size() * 99 / 100]);
+}
+
+int main(int argc, char** argv) {
+  const std::string self = argc > 0 ? argv[0] : "mme_bench";
+  const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
   std::printf("Files: read + layout + image + text write, median of 41 runs\n");
   std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "image B", "us/doc", "ns/byte");
   double first = 0, last = 0;
@@ -112,5 +269,7 @@ int main() {
                 perByte, imageBytes == 0 ? "  (image refused)" : "");
   }
   std::printf("8x / 1x time: %.2f (linear growth gives about 8)\n", last / first);
+  outputFigures();
+  idleAndLatencyFigures(mme);
   return 0;
 }

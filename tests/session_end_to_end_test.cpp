@@ -1,5 +1,7 @@
 // A whole session in a terminal: save a file from the File box, then quit.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -51,6 +53,63 @@ TEST(SessionEndToEnd, SaveThenQuitWritesBothFilesAndGivesTheTerminalBack) {
   EXPECT_FALSE(s.vt.altScreen);
   EXPECT_EQ(s.vt.mouseMode, 0);
   EXPECT_TRUE(s.vt.cursorVisible);
+}
+
+}  // namespace
+
+namespace {
+
+// One input and the text that shows it was taken, somewhere on `row`.
+struct Step {
+  std::string input;
+  int row;
+  std::string shown;
+};
+
+struct SignalCase {
+  const char* where;
+  std::vector<Step> steps;
+  int signal;
+};
+
+TEST(SessionEndToEnd, EverySignalGivesTheTerminalBackWhereverTheSessionIs) {
+  const Step fileBox{sgrMove(58, 1) + sgrClick(58, 1), 3, "║ Load  ║"};
+  const Step entryBox{sgrMove(62, 4) + sgrClick(62, 4), 5, "╔═══File═══╗"};
+  const Step macroBox{sgrMove(2, 16) + sgrClick(2, 16), 18, "║ Modify ║"};
+  const Step recorder{sgrMove(9, 18) + sgrClick(9, 18), -1, "Define Macro"};
+  const std::vector<SignalCase> cases = {
+      {"main screen", {}, SIGHUP},
+      {"File box open", {fileBox}, SIGTERM},
+      {"File box open", {fileBox}, SIGSEGV},
+      {"entry box open", {fileBox, entryBox}, SIGINT},
+      {"key recorder open", {macroBox, recorder}, SIGTERM},
+      {"key recorder open", {macroBox, recorder}, SIGABRT},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.signal));
+    mmetest::TempDir dir;
+    PtySession s({"--drive", "C=" + dir.path().string()});
+    ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 57, 4) == "File"; }));
+    for (const Step& step : c.steps) {
+      s.send(step.input);
+      ASSERT_TRUE(s.waitFor([&] {
+        for (int row = step.row < 0 ? 0 : step.row; row <= (step.row < 0 ? 24 : step.row); ++row)
+          if (s.vt.rowText(row).find(step.shown) != std::string::npos) return true;
+        return false;
+      })) << step.shown;
+    }
+    kill(s.pid(), c.signal);
+    const int status = s.waitForExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    termios after{};
+    tcgetattr(s.slave(), &after);
+    EXPECT_EQ(after.c_lflag, s.before.c_lflag);
+    EXPECT_EQ(after.c_iflag, s.before.c_iflag);
+    EXPECT_FALSE(s.vt.altScreen);
+    EXPECT_EQ(s.vt.mouseMode, 0);
+    EXPECT_TRUE(s.vt.cursorVisible);
+  }
 }
 
 }  // namespace
