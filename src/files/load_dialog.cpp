@@ -32,11 +32,6 @@ struct DialogSaves {
   std::array<pc::Cell, 7 * 8> device{};
 };
 
-void fail(Screen& s, const char* message) {
-  s.showStatus(message, 1);
-  beepPause(s);
-}
-
 void drawHeader(Screen& s) {
   s.writeText(kListCol, kHeaderRow, "╓─↑─── C: ───↓─╖"_cp437, 1, s.attrCommandBox);
 }
@@ -150,7 +145,7 @@ int buildFileList(Editor& ed) {
   if (s.selectDrive(ed.shell.currentDrive) < 0) {
     char message[24];
     std::snprintf(message, sizeof message, "Disk %c: Error", 'A' + ed.shell.currentDrive);
-    fail(s, message);
+    reportFailure(s, message);
     return -1;
   }
   uint8_t area[43] = {};
@@ -160,7 +155,7 @@ int buildFileList(Editor& ed) {
     d.files.push_back(entry);
   }
   if (d.files.empty()) {
-    fail(s, "Menu Data File (~.TMT) not Exist");
+    reportFailure(s, "Menu Data File (~.TMT) not Exist");
     return -1;
   }
   std::stable_sort(d.files.begin(), d.files.end(),
@@ -256,7 +251,7 @@ int loadMenuData(Editor& ed) {
   std::vector<uint8_t> bytes;
   StatusReporter reporter(s);
   const bool read = readTextFile(s, name, bytes);
-  if (!read) fail(s, kTextCannotOpen);
+  if (!read) reportFailure(s, kTextCannotOpen);
   if (!read || readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone

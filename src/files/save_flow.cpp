@@ -33,11 +33,6 @@ void copyText(char* buffer, size_t size, const std::string& text) {
   buffer[n] = '\0';
 }
 
-void fail(Screen& s, const char* message) {
-  s.showStatus(message, 1);
-  beepPause(s);
-}
-
 // Applies the drive prefixes of `text` and finds the name in it: [start, end).
 // False when a drive cannot be selected.
 bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
@@ -52,7 +47,7 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
     // A ':' with no letter before it names no drive.
     const int drive = i > 0 ? text[i - 1] - 'A' : -1;
     if (drive < 0 || drive >= 26 || s.selectDrive(drive) < 0) {
-      fail(s, "Change Disk Error");
+      reportFailure(s, "Change Disk Error");
       return false;
     }
     ed.shell.currentDrive = static_cast<uint8_t>(drive);
@@ -104,7 +99,7 @@ int enterFileName(Editor& ed) {
   int start = 0, end = 0;
   if (!parseFileName(ed, buffer, start, end)) return -1;
   if (end - start > 8) {
-    fail(s, "File Name Too Long (>8)");
+    reportFailure(s, "File Name Too Long (>8)");
     return -1;
   }
   char name[sizeof ed.files.fileName] = {};
@@ -117,7 +112,7 @@ int enterFileName(Editor& ed) {
   // A name DOS would refuse fails here as DOS's own create would.
   const int handle = s.validFileName(buffer) ? s.createFile(kTempImage) : -1;
   if (handle < 0) {
-    fail(s, "File Open Error (~.TMU)");
+    reportFailure(s, "File Open Error (~.TMU)");
     return -1;
   }
   s.showStatus("Disk I/O", 1);
@@ -139,7 +134,7 @@ int writeBothFiles(Editor& ed, int handle) {
   setExtension(ed.files.fileName, ".TMT");
   const int textHandle = s.createFile(kTempText);
   if (textHandle < 0) {
-    fail(s, kTextOpenForWrite);
+    reportFailure(s, kTextOpenForWrite);
     return -1;
   }
   DosFileSink text(s, textHandle);
@@ -164,7 +159,7 @@ int saveMenuData(Editor& ed) {
   const int handle = enterFileName(ed);
   if (handle < 0 || writeBothFiles(ed, handle) != 0) {
     discardTemporaryFiles(s);
-    fail(s, "Disk I/O Error, Abort Save");
+    reportFailure(s, "Disk I/O Error, Abort Save");
     return -1;
   }
   if (ed.doc.currentFileName[0] == '\0') {

@@ -10,10 +10,7 @@ namespace mme {
 class StatusReporter final : public FormatReporter {
  public:
   explicit StatusReporter(Screen& scr) : scr_(scr) {}
-  void fail(const char* message) override {
-    scr_.showStatus(message, 1);
-    beepPause(scr_);
-  }
+  void fail(const char* message) override { reportFailure(scr_, message); }
   void note(const char* message) override { scr_.showStatus(message, 1); }
 
  private:

@@ -182,9 +182,7 @@ void checkMacroTitle(Editor& ed) {
   if (entered[0] == '\0') return;
   for (const Macro* m = ed.doc.macros.first; m->next != nullptr; m = m->next) {
     if (std::strcmp(m->title, entered) != 0) continue;
-    ed.scr.showStatus("Macro Title Duplicated", 1);
-    beepPause(ed.scr);
-    ed.scr.showStatus(nullptr, 1);
+    flashMessage(ed.scr, "Macro Title Duplicated");
     entered[0] = '\0';
     return;
   }

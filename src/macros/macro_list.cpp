@@ -13,9 +13,7 @@ constexpr int kCaptionRow = 14;
 constexpr int kFirstEntryRow = 16;
 
 void reportBoundary(Screen& s) {
-  s.showStatus("End of Macro List Boundary", 1);
-  beepPause(s);
-  s.showStatus(nullptr, 1);
+  flashMessage(s, "End of Macro List Boundary");
 }
 
 // A click opens a box from the pointer cell, which the box returns the pointer to.

@@ -21,9 +21,7 @@ bool isRealMenu(const PopupMenu* m) {
 }
 
 void reportListBoundary(Screen& s) {
-  s.showStatus("End of Menu List Boundary", 1);
-  beepPause(s);
-  s.showStatus(nullptr, 1);
+  flashMessage(s, "End of Menu List Boundary");
 }
 
 // The left arrow reveals later menus as long as the first column would still hold one.
@@ -131,9 +129,7 @@ void pollMenuList(Editor& ed, bool selectMode) {
 void checkMenuTitleUnique(Editor& ed, char* title) {
   for (PopupMenu* m = ed.doc.menus.first; isRealMenu(m); m = m->next) {
     if (std::strcmp(m->title, title) != 0) continue;
-    ed.scr.showStatus("Menu Title Duplicated", 1);
-    beepPause(ed.scr);
-    ed.scr.showStatus(nullptr, 1);
+    flashMessage(ed.scr, "Menu Title Duplicated");
     title[0] = '\0';
     return;
   }

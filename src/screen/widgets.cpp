@@ -58,6 +58,16 @@ void beepPause(Screen& s) {
   s.pause(kBeepPauseMs);
 }
 
+void reportFailure(Screen& s, const char* message) {
+  s.showStatus(message, 1);
+  beepPause(s);
+}
+
+void flashMessage(Screen& s, const char* message) {
+  reportFailure(s, message);
+  s.showStatus(nullptr, 1);
+}
+
 void drawEntryBox(Screen& s, int col, int row, const char* label) {
   using namespace pc::literals;
   s.writeText(col, row, "╔══════════╗"_cp437, 1, kEntryFrameAttr);
@@ -104,9 +114,7 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
       continue;
     }
     if (length >= kTitleSize) {
-      s.showStatus("Too Long ( Max. 25 )", 1);
-      beepPause(s);
-      s.showStatus(nullptr, 1);
+      flashMessage(s, "Too Long ( Max. 25 )");
       length = kMaxTitle;
     }
     buffer[length] = '\0';

@@ -27,6 +27,10 @@ void drawFieldValue(Screen& s, int col, int row, const char* title, int length, 
 void drawFieldValue(Screen& s, int col, int row, const Target& target, int length, FieldKind kind);
 
 void beepPause(Screen& s);
+// A message in status zone 1 for the length of one beepPause; it stays there afterwards.
+void reportFailure(Screen& s, const char* message);
+// The same, with zone 1 cleared after the pause.
+void flashMessage(Screen& s, const char* message);
 
 void drawEntryBox(Screen& s, int col, int row, const char* label);
 void drawEntryValue(Screen& s, int col, int row, const char* text);
