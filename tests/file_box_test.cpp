@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "files/memory_sink.h"
 #include "files/menu_image.h"
@@ -210,6 +212,67 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 2) << "no temporary file stays behind";
+  }
+}
+
+// Grows the document in a step of the script, before the save.
+void giveMacroKeys(mme::Editor& ed, int count) {
+  mme::Macro* m = ed.doc.macros.first;
+  m->seq.reserve(count + 24);
+  for (int i = 0; i < count; ++i) m->seq.keys[i] = 'a';
+  m->seq.keyCount = static_cast<int16_t>(count);
+}
+
+void addWideMenus(mme::Editor& ed, int menus) {
+  for (int i = 0; i < menus; ++i) {
+    mme::PopupMenu* menu = ed.doc.menus.last;
+    std::snprintf(menu->title, sizeof menu->title, "Menu %04d, a wide title", i);
+    mme::appendMenu(ed.doc);
+    mme::MenuOption* option = menu->firstOption;
+    for (int o = 0; o < 20; ++o) {
+      std::snprintf(option->title, sizeof option->title, "Option %02d, wide menu", o);
+      option->next = new mme::MenuOption{};
+      option->next->prev = option;
+      option = option->next;
+      ++menu->optionCount;
+    }
+  }
+}
+
+TEST_F(FileBoxTest, ImagesTooLargeAreRefusedAndTheOldFilesStay) {
+  struct Case {
+    const char* name;
+    std::function<void(mme::Editor&)> grow;
+    const char* message;
+  } cases[] = {
+      {"a chunk over 4000 bytes", [](mme::Editor& ed) { giveMacroKeys(ed, 4100); },
+       "MENU DATA TOO LARGE (>4K), CANNOT SAVE"},
+      {"an image over 64K", [](mme::Editor& ed) { addWideMenus(ed, 90); },
+       "MENU DATA TOO LARGE (>64K), CANNOT SAVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mmetest::TempDir dir;
+    dir.write("MENU.TMT", "old text");
+    dir.write("MENU.TMU", "old image");
+    pc::ScriptedHost h;
+    pc::Machine m(h);
+    m.disk.mapDrive(2, dir.path());
+    mme::Editor ed(m);
+    std::vector<std::string> seen;
+    h.onPause = [&](pc::Machine& mm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
+    };
+    h.act([&](pc::Machine&) { c.grow(ed); });
+    h.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).click(Button::Left);
+    try {
+      ASSERT_TRUE(mme::startUp(ed));
+      mme::runMainLoop(ed);
+    } catch (const pc::PowerOff&) {
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{c.message, kAbortSave}));
+    EXPECT_EQ(dir.read("MENU.TMT"), "old text");
+    EXPECT_EQ(dir.read("MENU.TMU"), "old image");
   }
 }
 
