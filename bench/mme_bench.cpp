@@ -1,12 +1,5 @@
 // mme's figures, measured side by side in one run: the file formats at growing document
 // sizes. Prints a table; the ratios are what to look at, not the absolute times.
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,9 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "files/memory_sink.h"
 #include "files/menu_image.h"
@@ -46,7 +45,8 @@ std::string documentText(int scale) {
     mme::Macro* m = doc.macros.last;
     mme::setTitle(m->title, title);
     m->seq.reserve(24);
-    for (int k = 0; k < 6; ++k) m->seq.keys[k] = static_cast<mme::KeyCode>(k % 2 ? -59 - k : 'a' + k);
+    for (int k = 0; k < 6; ++k)
+      m->seq.keys[k] = static_cast<mme::KeyCode>(k % 2 ? -59 - k : 'a' + k);
     m->seq.keyCount = 6;
     mme::appendMacro(doc);
   }
@@ -130,24 +130,26 @@ struct Session {
 
 void outputFigures() {
   Session s;
-  s.snap();                                                // 0: start-up
-  s.host.move(2, 16);                                      // hover the first macro
-  s.snap();                                                // 1
-  s.host.move(2, 18);                                      // and the next
-  s.snap();                                                // 2
-  s.host.move(58, 1);                                      // hover File
-  s.snap();                                                // 3
-  s.host.click(pc::Button::Left);                          // open the File box
-  s.snap();                                                // 4
-  s.host.click(pc::Button::Right);                         // close it
-  s.snap();                                                // 5
-  s.host.clickAt(2, 16).clickAt(9, 18);                    // "Up": Modify, the key recorder
-  s.snap();                                                // 6
-  s.host.type("a");                                        // one key typed
-  s.snap();                                                // 7
+  s.snap();                              // 0: start-up
+  s.host.move(2, 16);                    // hover the first macro
+  s.snap();                              // 1
+  s.host.move(2, 18);                    // and the next
+  s.snap();                              // 2
+  s.host.move(58, 1);                    // hover File
+  s.snap();                              // 3
+  s.host.click(pc::Button::Left);        // open the File box
+  s.snap();                              // 4
+  s.host.click(pc::Button::Right);       // close it
+  s.snap();                              // 5
+  s.host.clickAt(2, 16).clickAt(9, 18);  // "Up": Modify, the key recorder
+  s.snap();                              // 6
+  s.host.type("a");                      // one key typed
+  s.snap();                              // 7
   s.run();
   const auto mode = term::ColourMode::TrueColour;
-  auto diff = [&](int from, int to) { return term::writeFrame(&s.frames[from], s.frames[to], mode).size(); };
+  auto diff = [&](int from, int to) {
+    return term::writeFrame(&s.frames[from], s.frames[to], mode).size();
+  };
   auto full = [&](int to) { return term::writeFrame(nullptr, s.frames[to], mode).size(); };
   std::printf("\nOutput: bytes written to the terminal (24-bit colour)\n");
   std::printf("%-36s %10s %14s\n", "step", "bytes", "full redraw");

@@ -58,6 +58,33 @@ struct FileBoxTest : EditorTest {
   std::vector<std::string> messages;
 };
 
+// A fresh editor on a fresh drive, for table rows that each need their own.
+struct IsolatedRun {
+  IsolatedRun() {
+    machine.disk.mapDrive(2, dir.path());
+    host.onPause = [this](pc::Machine& m) {
+      messages.push_back(mmetest::trimRight(mmetest::rowText(m, 24, 9, 42)));
+    };
+  }
+  void run() {
+    try {
+      if (mme::startUp(editor)) mme::runMainLoop(editor);
+    } catch (const pc::PowerOff&) {
+    }
+  }
+  int fileCount() const {
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    return files;
+  }
+
+  mmetest::TempDir dir;
+  pc::ScriptedHost host;
+  pc::Machine machine{host};
+  mme::Editor editor{machine};
+  std::vector<std::string> messages;  // zone 1 at each pause
+};
+
 TEST_F(FileBoxTest, SavingANewNameWritesBothFilesAndNamesTheTitleBar) {
   std::string atQuestion;
   openBox();
@@ -124,33 +151,21 @@ TEST_F(FileBoxTest, FailuresShowTheirMessagesInOrderAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    mmetest::TempDir dir;
-    pc::ScriptedHost h;
-    pc::Machine m(h);
-    m.disk.mapDrive(2, dir.path());
-    std::vector<std::string> seen;
-    h.onPause = [&](pc::Machine& mm) {
-      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
-    };
-    h.clickAt(58, 1).clickAt(61, 4).type(c.typed).keys({13});
+    IsolatedRun r;
+    r.host.clickAt(58, 1).clickAt(61, 4).type(c.typed).keys({13});
     const bool asks = c.messages.size() == 1
                           ? std::strlen(c.typed) > 0
                           : std::string(c.messages[0]) != "Change Disk Error" &&
                                 std::string(c.messages[0]) != "File Name Too Long (>8)";
-    if (asks) h.click(c.confirm ? Button::Left : Button::Right);
-    h.check([&](pc::Machine& mm) {
-      EXPECT_EQ(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)), "Save Menu Data to Disk")
+    if (asks) r.host.click(c.confirm ? Button::Left : Button::Right);
+    r.host.check([&](pc::Machine& m) {
+      EXPECT_EQ(mmetest::trimRight(mmetest::rowText(m, 24, 9, 42)), "Save Menu Data to Disk")
           << "the next poll shows the hint again";
     });
-    mme::Editor ed(m);
-    try {
-      ASSERT_TRUE(mme::startUp(ed));
-      mme::runMainLoop(ed);
-    } catch (const pc::PowerOff&) {
-    }
-    EXPECT_EQ(seen, c.messages);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    EXPECT_STREQ(ed.doc.currentFileName, "");
+    r.run();
+    EXPECT_EQ(r.messages, c.messages);
+    EXPECT_EQ(r.fileCount(), 0);
+    EXPECT_STREQ(r.editor.doc.currentFileName, "");
   }
 }
 
@@ -189,29 +204,15 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mmetest::TempDir dir;
-    dir.write("MENU.TMT", "old text");
-    dir.write("MENU.TMU", "old image");
-    pc::ScriptedHost h;
-    pc::Machine m(h);
-    m.disk.mapDrive(2, dir.path());
-    std::vector<std::string> seen;
-    h.onPause = [&](pc::Machine& mm) {
-      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
-    };
-    h.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
-    mme::Editor ed(m);
-    try {
-      ASSERT_TRUE(mme::startUp(ed));
-      mme::runMainLoop(ed);
-    } catch (const pc::PowerOff&) {
-    }
-    EXPECT_EQ(seen, c.messages);
-    EXPECT_EQ(dir.read("MENU.TMT"), "old text");
-    EXPECT_EQ(dir.read("MENU.TMU"), "old image");
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 2) << "no temporary file stays behind";
+    IsolatedRun r;
+    r.dir.write("MENU.TMT", "old text");
+    r.dir.write("MENU.TMU", "old image");
+    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
+    r.run();
+    EXPECT_EQ(r.messages, c.messages);
+    EXPECT_EQ(r.dir.read("MENU.TMT"), "old text");
+    EXPECT_EQ(r.dir.read("MENU.TMU"), "old image");
+    EXPECT_EQ(r.fileCount(), 2) << "no temporary file stays behind";
   }
 }
 
@@ -252,27 +253,15 @@ TEST_F(FileBoxTest, ImagesTooLargeAreRefusedAndTheOldFilesStay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mmetest::TempDir dir;
-    dir.write("MENU.TMT", "old text");
-    dir.write("MENU.TMU", "old image");
-    pc::ScriptedHost h;
-    pc::Machine m(h);
-    m.disk.mapDrive(2, dir.path());
-    mme::Editor ed(m);
-    std::vector<std::string> seen;
-    h.onPause = [&](pc::Machine& mm) {
-      seen.push_back(mmetest::trimRight(mmetest::rowText(mm, 24, 9, 42)));
-    };
-    h.act([&](pc::Machine&) { c.grow(ed); });
-    h.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).click(Button::Left);
-    try {
-      ASSERT_TRUE(mme::startUp(ed));
-      mme::runMainLoop(ed);
-    } catch (const pc::PowerOff&) {
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{c.message, kAbortSave}));
-    EXPECT_EQ(dir.read("MENU.TMT"), "old text");
-    EXPECT_EQ(dir.read("MENU.TMU"), "old image");
+    IsolatedRun r;
+    r.dir.write("MENU.TMT", "old text");
+    r.dir.write("MENU.TMU", "old image");
+    r.host.act([&](pc::Machine&) { c.grow(r.editor); });
+    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).click(Button::Left);
+    r.run();
+    EXPECT_EQ(r.messages, (std::vector<std::string>{c.message, kAbortSave}));
+    EXPECT_EQ(r.dir.read("MENU.TMT"), "old text");
+    EXPECT_EQ(r.dir.read("MENU.TMU"), "old image");
   }
 }
 
