@@ -216,6 +216,30 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   }
 }
 
+TEST_F(FileBoxTest, AFullDiskAtAnyByteOfTheSaveLeavesTheOldFiles) {
+  // The initial document saves as an image and a text file of some 200 bytes in all; a disk
+  // that fills up anywhere in them must leave the earlier files exactly as they were.
+  for (long budget = 0; budget < 400; budget += 3) {
+    SCOPED_TRACE(budget);
+    IsolatedRun r;
+    r.dir.write("MENU.TMT", "old text");
+    r.dir.write("MENU.TMU", "old image");
+    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13});
+    r.host.act([budget](pc::Machine& m) { m.disk.failWritesAfter(budget); }).click(Button::Left);
+    r.run();
+    const bool saved = r.messages.empty();
+    if (!saved) {
+      EXPECT_EQ(r.messages, std::vector<std::string>{kAbortSave});
+      EXPECT_EQ(r.dir.read("MENU.TMT"), "old text");
+      EXPECT_EQ(r.dir.read("MENU.TMU"), "old image");
+    } else {
+      EXPECT_NE(r.dir.read("MENU.TMT"), "old text");
+      EXPECT_NE(r.dir.read("MENU.TMU"), "old image");
+    }
+    EXPECT_EQ(r.fileCount(), 2) << "no temporary file stays behind";
+  }
+}
+
 // Grows the document in a step of the script, before the save.
 void giveMacroKeys(mme::Editor& ed, int count) {
   mme::Macro* m = ed.doc.macros.first;
