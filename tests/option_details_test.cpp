@@ -228,7 +228,7 @@ TEST_F(OptionDetailsTest, APickFromAScrolledPageLeavesThePanelOnThePageItShows) 
 }
 
 TEST_F(OptionDetailsTest, LeavingTheOptionsMouseStateShowsTheGlobalPanelAgain) {
-  withMenus({{"Main", {"A"}}});
+  withMenus({{"Main", {"A"}}, {"Tools", {}}});
   openDetails();
   std::vector<std::string> panel;
   std::string panelAttrs;
@@ -259,6 +259,11 @@ TEST_F(OptionDetailsTest, LeavingTheOptionsMouseStateShowsTheGlobalPanelAgain) {
     EXPECT_EQ(text(6, 67, 10), "NO DEFINED");
     EXPECT_EQ(m.mouse.pointerCol(), 51) << "the chooser puts the pointer at the panel's left";
     EXPECT_EQ(m.mouse.pointerRow(), 6);
+  });
+  // Mid_Btn: a menu, picked from the list panel drawn over the option editor.
+  host.clickAt(70, 10).clickAt(70, 12).clickAt(3, 8).check([&](pc::Machine&) {
+    EXPECT_EQ(text(10, 67, 10), "Tools     ");
+    EXPECT_EQ(option().mouseState.kinds[mme::Mid_Btn], mme::kKindMenu);
   });
   host.click(Button::Right).check([&](pc::Machine& m) {
     std::vector<std::string> now;
