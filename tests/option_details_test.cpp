@@ -303,4 +303,34 @@ TEST_F(OptionDetailsTest, TheBoxStaysOnTheScreen) {
   EXPECT_TRUE(host.done());
 }
 
+// At the lowest place the follow action's choice box moves up and left to stay on the
+// screen; the line that called it is lit where it is.
+TEST_F(OptionDetailsTest, AMovedChoiceBoxLightsTheLineWhereItIs) {
+  mme::Editor& ed = startEditor();
+  mme::PopupMenu* m = mmetest::addMenuRecord(ed, "Main");
+  ed.state.currentMenu = m;
+  ed.state.currentOption = mmetest::addOptionRecord(*m, "A");
+  std::vector<std::string> before;
+  std::string beforeAttrs;
+  host.check([&](pc::Machine& machine) {
+    before = screenText(machine);
+    beforeAttrs = allAttrs();
+  });
+  host.clickAt(53, 21).check([&](pc::Machine&) {
+    EXPECT_EQ(text(19, 66, 13), "╔═══════════╗");
+    EXPECT_EQ(text(20, 66, 13), "║   MENU    ║");
+    EXPECT_EQ(text(23, 66, 13), "╚═══════════╝");
+    EXPECT_EQ(attrs(21, 52, 14), "7A7A7A7A7A7A7A7A7A7A7A7A7A7A");
+  });
+  host.click(Button::Right).check([&](pc::Machine& machine) {
+    EXPECT_EQ(screenText(machine), before);
+    EXPECT_EQ(allAttrs(), beforeAttrs) << "no cell stays inverted";
+  });
+  try {
+    mme::editOptionDetails(ed, 50, 19);
+  } catch (const pc::PowerOff&) {
+  }
+  EXPECT_TRUE(host.done());
+}
+
 }  // namespace
