@@ -292,7 +292,7 @@ TEST_F(OptionListTest, ThePreviewIsRedrawnInTheNewAttributeAfterAttr) {
   EXPECT_EQ(menu(0).attribute, 112);
 }
 
-TEST_F(OptionListTest, ModifyClosesTheBoxAndChangesNothing) {
+TEST_F(OptionListTest, ClosingTheDetailsOfModifyClosesTheBoxAndChangesNothing) {
   withMenus({{"Main", {"A"}}});
   openSlot(0);
   std::vector<std::string> before;
@@ -306,6 +306,7 @@ TEST_F(OptionListTest, ModifyClosesTheBoxAndChangesNothing) {
       .move(18, 14)
       .check([&](pc::Machine&) { EXPECT_EQ(zone1(), "Modify Option Data"); })
       .click(Button::Left)
+      .click(Button::Right)
       .move(8, 8)
       .check([&](pc::Machine& m) {
         EXPECT_EQ(mmetest::screenText(m), before);
