@@ -195,7 +195,7 @@ std::vector<std::function<void(MenuData&)>> variedDocuments() {
                   std::vector<int>(static_cast<size_t>(k), k % 2 ? -132 : 127));
         PopupMenu* menu = addMenu(d, "Twenty-five characters!!!");
         MenuOption* option = addOption(*menu, "x");
-        option->mouseState.xSensitivity = -4;
+        option->mouseState.xSensitivity = 4;
         option->mouseState.targets[Lt_Btn] = Target();
         option->mouseState.targets[Mid_Btn] = macroAt(d, 33);
         option->mouseState.targets[Up_Active] = macroAt(d, 20);
@@ -294,6 +294,13 @@ std::vector<MalformedCase> malformedCases() {
        nullptr},
       {"attribute -1", kHeader + kMacros + "\n\r T :Main\t -1 1 30 12 " + kOption, false, nullptr},
       {"sensitivity past 16 bits", " 70000 10  1 4 " + kHeader.substr(11) + body + kOption, false,
+       nullptr},
+      {"negative option sensitivity",
+       kHeader + kMacros + kMenuLine +
+           "\n\r T :Opt\t 0 \n\r\n\r U\n\r R -1 0  X01  X01  X01 "
+           " X01  X01  X01  X01 ",
+       false, nullptr},
+      {"negative global sensitivity", " -5 10  1 4 " + kHeader.substr(11) + body + kOption, false,
        nullptr},
       {"key count -1", kHeader + "\n\r T :Up\t -1 \n\r SS" + kMacros.substr(18), false, nullptr},
       {"key count 32760", kHeader + "\n\r T :Up\t 32760 \n\r SxS" + kMacros.substr(18), false,

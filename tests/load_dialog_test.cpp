@@ -144,6 +144,7 @@ TEST_F(LoadDialogTest, LoadingTheWorkedExampleShowsItInThePanels) {
     EXPECT_EQ(text(3, 59, 9), text(3, 58, 9)) << "the File box has closed";
     EXPECT_EQ(editor->doc.menuCount, 1);
     EXPECT_EQ(editor->doc.menus.first->optionCount, 2);
+    EXPECT_TRUE(machine.mouse.pointerVisible()) << "the pointer is back in the main loop";
   });
   run();
   EXPECT_TRUE(messages.empty());
@@ -160,6 +161,7 @@ TEST_F(LoadDialogTest, AFailedReadLeavesTheInitialDocument) {
     EXPECT_STREQ(editor->doc.currentFileName, "");
     EXPECT_EQ(text(1, 64, 14), std::string(14, ' '));
     EXPECT_EQ(text(6, 2, 10), std::string(10, ' '));
+    EXPECT_TRUE(machine.mouse.pointerVisible());
   });
   run();
   EXPECT_EQ(messages, std::vector<std::string>{"Disk I/O Error - File (~.TMT) Error"});
@@ -184,6 +186,9 @@ TEST_F(LoadDialogTest, DeviceBoxSameDriveRightButtonAndAFailingDrive) {
     EXPECT_EQ(editor->shell.currentDrive, 2);
     EXPECT_EQ(machine.disk.currentDrive(), 2) << "the remembered drive is selected again";
     EXPECT_EQ(text(3, 59, 9), "║ Load  ║") << "the dialog ended, the File box stays";
+  });
+  host.click(pc::Button::Right).check([&](pc::Machine&) {
+    EXPECT_TRUE(machine.mouse.pointerVisible()) << "every hide of the dialog was matched";
   });
   run();
   EXPECT_EQ(messages, std::vector<std::string>{"Disk D: Error"});

@@ -31,6 +31,17 @@ TEST_F(DiskTest, FindListsMatchingDosNamesUpperCased) {
   EXPECT_EQ(findAll(disk, "*.TMT"), (std::set<std::string>{"NOTES.TMT", "MENU.TMT", "B.TMT"}));
 }
 
+TEST_F(DiskTest, HostNamesDifferingOnlyInCaseAreListedOnce) {
+  dir.write("menu.tmt", "12345");
+  dir.write("MENU.TMT", "1");
+  uint8_t area[pc::kDtaSize];
+  ASSERT_EQ(disk.findFirst(area, "*.TMT", 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(area + pc::kDtaNameOffset), "MENU.TMT");
+  EXPECT_EQ(disk.findNext(), -1);
+  disk.unmapDrive(2);
+  EXPECT_EQ(disk.findNext(), -1) << "a search that ran out stays out, whatever the drives do";
+}
+
 TEST_F(DiskTest, OpenLooksNamesUpCaseInsensitively) {
   dir.write("notes.tmt", "hello");
   const int h = disk.open("NOTES.TMT");

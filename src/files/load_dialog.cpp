@@ -46,15 +46,16 @@ void noMoreFile(Screen& s) {
   s.bell();
 }
 
-// Reads the whole text file `name` stands for into `bytes`; false when it cannot be opened.
+// Reads the whole text file `name` stands for into `bytes`; false when it cannot be read.
 bool readTextFile(Screen& s, const char* name, std::vector<uint8_t>& bytes) {
   const int handle = s.openFile(menuTextName(name).c_str());
   if (handle < 0) return false;
   uint8_t chunk[4096];
-  for (int n; (n = s.readFile(handle, chunk, sizeof chunk)) > 0;)
+  int n;
+  while ((n = s.readFile(handle, chunk, sizeof chunk)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + n);
   s.closeFile(handle);
-  return true;
+  return n == 0;  // a read error is no end of file: nothing half-read is loaded
 }
 
 // The row under the pointer in the list: hint, highlight, and on a click the question.
@@ -73,6 +74,7 @@ bool pollListRow(Editor& ed, DialogSaves& saves) {
       s.showHints(0, 0, 0, nullptr, nullptr);
       s.restoreRect(kListCol, kHeaderRow, 17, 12, saves.list);
       d.chosen = index;
+      s.showMouse();  // the pointer was hidden for this row: the hide must be matched
       return true;
     }
   }
@@ -97,6 +99,7 @@ bool changeDevice(Editor& ed, DialogSaves& saves) {
       // The drive the title bar and the next save assume must really be current again.
       ed.shell.currentDrive = remembered;
       s.selectDrive(remembered);
+      s.showMouse();  // chooseDevice hid it
       return false;
     }
     drawHeader(s);

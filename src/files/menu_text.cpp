@@ -302,6 +302,11 @@ bool readMacro(TextCursor& in, Macro& macro) {
   return true;
 }
 
+// Pixels per mickey: the editor enters 0 to 32767 only, and the panel shows five cells.
+bool validSensitivities(const MouseState& state) {
+  return state.xSensitivity >= 0 && state.ySensitivity >= 0;
+}
+
 bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option) {
   readTitle(in, option.title);  // an end of file here leaves the rest as it is
   long count = 0;
@@ -321,6 +326,7 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option) {
   if (!readField(in, option.mouseState.xSensitivity) ||
       !readField(in, option.mouseState.ySensitivity))
     return false;
+  if (!validSensitivities(option.mouseState)) return false;
   readSlots(in, index, option.mouseState, true);
   return true;
 }
@@ -353,6 +359,7 @@ bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu) {
 bool readDocument(TextCursor& in, MenuData& doc) {
   MouseState& global = doc.globalMouseState;
   if (!readField(in, global.xSensitivity) || !readField(in, global.ySensitivity)) return false;
+  if (!validSensitivities(global)) return false;
   const long menus = readCount(in, doc.menuCount);
   const long macros = readCount(in, doc.macroCount);
   if (menus < 0 || menus > INT16_MAX || macros > INT16_MAX) return false;

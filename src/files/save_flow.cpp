@@ -22,6 +22,9 @@ namespace {
 // They are valid DOS names that no "*.TMT" search lists.
 constexpr const char* kTempImage = "~MMESAVE.$MU";
 constexpr const char* kTempText = "~MMESAVE.$MT";
+// The previous files wait under these names until the new ones stand in their place.
+constexpr const char* kOldImage = "~MMESAVE.$OU";
+constexpr const char* kOldText = "~MMESAVE.$OT";
 
 constexpr int kTitleFieldCol = 64;
 constexpr int kTitleFieldWidth = 14;
@@ -60,6 +63,36 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
 void discardTemporaryFiles(Screen& s) {
   s.removeFile(kTempImage);
   s.removeFile(kTempText);
+}
+
+// Moves `name` aside to `aside` when it exists; false when it exists and cannot be moved.
+bool moveAside(Screen& s, const char* name, const char* aside) {
+  return !s.fileExists(name) || s.renameFile(name, aside) == 0;
+}
+
+// Puts back what moveAside took away.
+void moveBack(Screen& s, const char* aside, const char* name) {
+  if (s.fileExists(aside)) s.renameFile(aside, name);
+}
+
+// Renames the two complete temporary files over the image and the text file. The old files
+// are moved aside first, so that a failure at any step puts them back as they were.
+bool putInPlace(Screen& s, const char* imageName, const char* textName) {
+  if (!moveAside(s, imageName, kOldImage)) return false;
+  if (!moveAside(s, textName, kOldText)) {
+    moveBack(s, kOldImage, imageName);
+    return false;
+  }
+  const bool imagePlaced = s.renameFile(kTempImage, imageName) == 0;
+  if (!imagePlaced || s.renameFile(kTempText, textName) != 0) {
+    if (imagePlaced) s.renameFile(imageName, kTempImage);
+    moveBack(s, kOldImage, imageName);
+    moveBack(s, kOldText, textName);
+    return false;
+  }
+  s.removeFile(kOldImage);
+  s.removeFile(kOldText);
+  return true;
 }
 
 // The name in the file name buffer with another extension.
@@ -145,9 +178,7 @@ int writeBothFiles(Editor& ed, int handle) {
   char imageName[sizeof ed.files.fileName];
   std::snprintf(imageName, sizeof imageName, "%s", ed.files.fileName);
   setExtension(imageName, ".TMU");
-  if (s.renameFile(kTempImage, imageName) != 0) return -1;
-  if (s.renameFile(kTempText, ed.files.fileName) != 0) return -1;
-  return 0;
+  return putInPlace(s, imageName, ed.files.fileName) ? 0 : -1;
 }
 
 }  // namespace

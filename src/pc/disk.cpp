@@ -76,6 +76,10 @@ Disk::Disk() {
   if (ec) drives_[2] = fs::path(".");
 }
 
+Disk::~Disk() {
+  for (const auto& [handle, file] : files_) ::close(file.fd);
+}
+
 void Disk::mapDrive(int drive, fs::path directory) {
   if (drive >= 0 && drive < kDriveCount) drives_[drive] = std::move(directory);
 }
@@ -116,29 +120,33 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchResults_.clear();
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
+  (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {
-    // Attribute 0 asks for ordinary files only; nothing else is offered here either.
-    (void)attributes;
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) continue;
     const std::string host = entry.path().filename().string();
-    if (dosPatternMatches(pattern, host)) searchResults_.push_back(upper(host));
+    if (!dosPatternMatches(pattern, host)) continue;
+    // Two host names that differ only in case are one DOS name; the first found serves.
+    const std::string name = upper(host);
+    const bool listed = std::any_of(searchResults_.begin(), searchResults_.end(),
+                                    [&](const Found& f) { return f.name == name; });
+    std::error_code sizeError;
+    const auto size = entry.file_size(sizeError);
+    if (!listed) searchResults_.push_back({name, sizeError ? 0u : static_cast<uint32_t>(size)});
   }
   return findNext();
 }
 
 int Disk::findNext() {
   if (searchArea_ == nullptr || searchNext_ >= searchResults_.size()) return -1;
-  const std::string& name = searchResults_[searchNext_++];
+  const Found& found = searchResults_[searchNext_++];
   std::memset(searchArea_, 0, kDtaSize);
   searchArea_[0] = static_cast<uint8_t>(current_ + 1);
   searchArea_[21] = 0x20;  // archive
-  std::error_code ec;
-  const auto size = fs::file_size(*hostPath(name), ec);
-  const uint32_t bytes = ec ? 0 : static_cast<uint32_t>(size);
-  for (int i = 0; i < 4; ++i) searchArea_[26 + i] = static_cast<uint8_t>(bytes >> (8 * i));
-  std::memcpy(searchArea_ + kDtaNameOffset, name.c_str(), std::min<size_t>(name.size(), 12));
+  for (int i = 0; i < 4; ++i) searchArea_[26 + i] = static_cast<uint8_t>(found.size >> (8 * i));
+  std::memcpy(searchArea_ + kDtaNameOffset, found.name.c_str(),
+              std::min<size_t>(found.name.size(), 12));
   return 0;
 }
 
@@ -196,6 +204,7 @@ int Disk::close(int handle) {
 }
 
 int Disk::rename(const char* from, const char* to) {
+  if (renamesBeforeFailure_ > 0 && --renamesBeforeFailure_ == 0) return -1;
   const auto src = from ? hostPath(from) : std::nullopt;
   const auto dst = to ? hostPath(to) : std::nullopt;
   if (!src || !dst) return -1;

@@ -24,6 +24,9 @@ bool dosPatternMatches(const std::string& pattern, const std::string& name);
 class Disk {
  public:
   Disk();  // C: mapped to the working directory and current
+  ~Disk();
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
 
   void mapDrive(int drive, std::filesystem::path directory);
   void unmapDrive(int drive);
@@ -53,8 +56,11 @@ class Disk {
   // fail once `bytes` more bytes have been written (a full disk).
   void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
   void failWritesAfter(long bytes) { writeBudget_ = bytes; }
+  // A rename fails after `skip` more have succeeded.
+  void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
   void clearFaults() {
     createsBeforeFailure_ = 0;
+    renamesBeforeFailure_ = 0;
     writeBudget_.reset();
   }
 
@@ -72,10 +78,15 @@ class Disk {
   int nextHandle_ = 5;
 
   uint8_t* searchArea_ = nullptr;
-  std::vector<std::string> searchResults_;
+  struct Found {
+    std::string name;  // the DOS name, upper case
+    uint32_t size;
+  };
+  std::vector<Found> searchResults_;
   size_t searchNext_ = 0;
 
   int createsBeforeFailure_ = 0;
+  int renamesBeforeFailure_ = 0;
   std::optional<long> writeBudget_;
 };
 

@@ -219,6 +219,10 @@ int Screen::removeFile(const char* name) {
   return pc_.disk.remove(name);
 }
 
+bool Screen::fileExists(const char* name) const {
+  return pc_.disk.exists(name);
+}
+
 bool Screen::validFileName(const char* name) const {
   return name != nullptr && pc::isValidDosName(name);
 }

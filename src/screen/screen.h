@@ -100,6 +100,7 @@ class Screen : public ScreenState {
   int closeFile(int handle);
   int renameFile(const char* from, const char* to);
   int removeFile(const char* name);
+  bool fileExists(const char* name) const;
   // Whether DOS would take `name` as a file name (no drive, no path).
   bool validFileName(const char* name) const;
 
