@@ -251,11 +251,11 @@ void giveMacroKeys(mme::Editor& ed, int count) {
 void addWideMenus(mme::Editor& ed, int menus) {
   for (int i = 0; i < menus; ++i) {
     mme::PopupMenu* menu = ed.doc.menus.last;
-    std::snprintf(menu->title, sizeof menu->title, "Menu %04d, a wide title", i);
+    mme::setTitle(menu->title, ("Menu " + std::to_string(1000 + i) + ", a wide title").c_str());
     mme::appendMenu(ed.doc);
     mme::MenuOption* option = menu->firstOption;
     for (int o = 0; o < 20; ++o) {
-      std::snprintf(option->title, sizeof option->title, "Option %02d, wide menu", o);
+      mme::setTitle(option->title, ("Option " + std::to_string(10 + o) + ", wide menu").c_str());
       option->next = new mme::MenuOption{};
       option->next->prev = option;
       option = option->next;

@@ -344,3 +344,48 @@ TEST(MeasurePopup, TheWidestTitleSetsTheWidthAndTheLocationFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tenth menu, in slot 9: its pop-up at (40, 7) and its command box at (52, 9) cover
+// columns 67-68 of the Pre-Defined Action values, which must show the change all the same.
+struct CoveredValuesTest : MenuCommandsTest {
+  void SetUp() override {
+    withMenus({{"M1", {}},
+               {"M2", {}},
+               {"M3", {}},
+               {"M4", {}},
+               {"M5", {}},
+               {"M6", {}},
+               {"M7", {}},
+               {"M8", {}},
+               {"M9", {}},
+               {"LongTitle1", {}}});
+    host.act([&](pc::Machine&) {
+      editor->doc.globalMouseState.targets[mme::Mid_Btn] = &menu(9);
+      editor->doc.globalMouseState.kinds[1] = mme::kKindMenu;
+      mme::drawActionValues(*editor, mme::PanelForm::Global, editor->doc.globalMouseState);
+    });
+    openSlot(9);
+    host.click(Button::Left);  // the command box, the pointer on Rename
+  }
+};
+
+TEST_F(CoveredValuesTest, RenameShowsTheNewTitleOnceTheBoxesAreGone) {
+  host.click(Button::Left).type("Zed\r").click(Button::Right).check([&](pc::Machine&) {
+    EXPECT_EQ(text(10, 67, 10), "Zed       ");
+  });
+  run();
+  EXPECT_TRUE(host.done());
+}
+
+TEST_F(CoveredValuesTest, EraseShowsNoDefinedOnceTheBoxesAreGone) {
+  host.move(53, 11).click(Button::Left).click(Button::Left).check([&](pc::Machine&) {
+    EXPECT_EQ(text(10, 67, 10), "NO DEFINED");
+  });
+  run();
+  EXPECT_TRUE(host.done());
+  EXPECT_EQ(editor->doc.menuCount, 9);
+}
+
+}  // namespace

@@ -37,10 +37,6 @@ void drawLines(Screen& s, int col, int row, const char* const (&lines)[N], int a
   for (size_t i = 0; i < N; ++i) s.writeText(col, row + static_cast<int>(i), lines[i], 1, attr);
 }
 
-void redrawGlobalActions(Editor& ed) {
-  drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
-}
-
 void addMenu(Editor& ed, int col, int row) {
   MenuData& doc = ed.doc;
   EntryBoxSave save;
@@ -64,7 +60,9 @@ void renameMenu(Editor& ed, int col, int row) {
   PopupMenu* menu = ed.state.currentMenu;
   setTitle(menu->title, title);
   ed.state.changedFlag = 1;
-  if (releaseTarget(ed.doc, menu, false)) redrawGlobalActions(ed);
+  // The option list editor redraws the Pre-Defined Action values once the screen under its
+  // boxes is back, so that the new title shows.
+  releaseTarget(ed.doc, menu, false);
 }
 
 // Unlinks and discards the current menu; nothing may go on naming it.
@@ -76,12 +74,13 @@ void eraseCurrentMenu(Editor& ed) {
   else
     doc.menus.first = menu->next;
   menu->next->prev = menu->prev;
-  if (releaseTarget(doc, menu, true)) redrawGlobalActions(ed);
+  releaseTarget(doc, menu, true);  // the values are redrawn when the boxes are gone
   releaseOptionReferences(doc, menu);
   --doc.menuCount;
   freeOptions(menu->firstOption);
   delete menu;
   ed.state.currentMenu = nullptr;
+  ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "pc/cp437.h"
 #include "screen/widgets.h"
 #include "shell/editor.h"
+#include "shell/main_screen.h"
 
 namespace mme {
 
@@ -182,6 +183,14 @@ void drawPopupPreview(Editor& ed, PopupPreview& p, int a, int b) {
   drawBoxLine(s, menu, a, row, nullptr, BoxLineKind::BottomBorder);
 }
 
+namespace {
+
+void redrawGlobalActionValues(Editor& ed) {
+  drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
+}
+
+}  // namespace
+
 void editMenuOptions(Editor& ed, int a, int b) {
   Screen& s = ed.scr;
   EditorState& st = ed.state;
@@ -192,6 +201,7 @@ void editMenuOptions(Editor& ed, int a, int b) {
   int restoreRow = p.top + 1;
   bool confine = true;
   bool erased = false;
+  bool changed = false;
   while (!erased) {
     if (confine) confineToPopup(ed, p, restoreRow);
     confine = false;
@@ -218,8 +228,12 @@ void editMenuOptions(Editor& ed, int a, int b) {
         confine = true;
       }
     }
+    if (st.changedFlag == 1) changed = true;
     if (st.changedFlag == 1 && !erased) {
       s.restoreRect(a, p.top, p.width + 4, p.rows, p.save);
+      // The screen just put back may hold the Pre-Defined Action values from before a
+      // rename; the pop-up then goes over the fresh ones.
+      redrawGlobalActionValues(ed);
       drawFieldValue(s, a - 5, b - 1, menu.title, 10, kFieldPlain);
       drawPopupPreview(ed, p, a, b);
       markSlot(s, p, b);
@@ -229,6 +243,7 @@ void editMenuOptions(Editor& ed, int a, int b) {
   s.showHints(0, 0, 0, nullptr, nullptr);
   markSlot(s, p, b);
   s.restoreRect(a, p.top, p.width + 4, p.rows, p.save);
+  if (changed) redrawGlobalActionValues(ed);
   s.confineMouse(0, 0, 79, 24, s.clickCol, s.clickRow);
   if (st.changedFlag == 1) drawMenuList(ed);
   s.showMouse();
