@@ -237,7 +237,7 @@ TEST(TextResolve, KindAndNumberGiveATarget) {
   const Case cases[] = {
       {'0', 1, Target::noChange()},
       {'1', -1, Target::noChange()},
-      {'7', -1, Target::noChange()},
+      {'7', -1, Target()},
       {'0', 0, Target()},
       {'0', 5, Target()},
       {'1', 0, Target()},

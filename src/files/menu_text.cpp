@@ -428,6 +428,8 @@ std::string menuTextName(const char* name) {
 }
 
 Target resolveTarget(const TargetIndex& index, int kind, long number) {
+  // A kind the file format does not know names nothing, whatever its number.
+  if (kind != '0' && kind != kKindMenu && kind != kKindMacro) return Target();
   if ((kind == '0' && number == 1) || number == -1) return Target::noChange();
   if (kind == '0' || number == 0) return Target();
   if (kind == kKindMenu && number >= 1 && static_cast<size_t>(number) <= index.menus.size())
