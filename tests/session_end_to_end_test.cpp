@@ -43,13 +43,7 @@ TEST(SessionEndToEnd, SaveThenQuitWritesBothFilesAndGivesTheTerminalBack) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  termios after{};
-  tcgetattr(s.slave(), &after);
-  EXPECT_EQ(after.c_lflag, s.before.c_lflag);
-  EXPECT_EQ(after.c_iflag, s.before.c_iflag);
-  EXPECT_FALSE(s.vt.altScreen);
-  EXPECT_EQ(s.vt.mouseMode, 0);
-  EXPECT_TRUE(s.vt.cursorVisible);
+  mmetest::expectTerminalGivenBack(s);
 }
 
 }  // namespace
@@ -99,13 +93,7 @@ TEST(SessionEndToEnd, EverySignalGivesTheTerminalBackWhereverTheSessionIs) {
     const int status = s.waitForExit();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    termios after{};
-    tcgetattr(s.slave(), &after);
-    EXPECT_EQ(after.c_lflag, s.before.c_lflag);
-    EXPECT_EQ(after.c_iflag, s.before.c_iflag);
-    EXPECT_FALSE(s.vt.altScreen);
-    EXPECT_EQ(s.vt.mouseMode, 0);
-    EXPECT_TRUE(s.vt.cursorVisible);
+    mmetest::expectTerminalGivenBack(s);
   }
 }
 

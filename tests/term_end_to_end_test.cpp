@@ -88,16 +88,7 @@ TEST(TermEndToEnd, SigtermGivesTheTerminalBack) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 
-  termios after{};
-  tcgetattr(s.slave(), &after);
-  EXPECT_EQ(after.c_lflag, s.before.c_lflag);
-  EXPECT_EQ(after.c_iflag, s.before.c_iflag);
-  EXPECT_EQ(after.c_oflag, s.before.c_oflag);
-  EXPECT_EQ(after.c_cflag, s.before.c_cflag);
-  EXPECT_EQ(after.c_cc[VMIN], s.before.c_cc[VMIN]);
-  EXPECT_FALSE(s.vt.altScreen);
-  EXPECT_EQ(s.vt.mouseMode, 0);
-  EXPECT_TRUE(s.vt.cursorVisible);
+  mmetest::expectTerminalGivenBack(s);
 }
 
 struct ProgramRun {

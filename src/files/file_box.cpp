@@ -70,9 +70,7 @@ void runFileBox(Editor& ed) {
       case kAbort:
         s.showHints(kBarCol, kAbort, kBarLength, "Abort Current Menu Data", nullptr);
         if (!clicked) break;
-        s.showStatus("Are You Sure ? (L_Btn/YES)", 1);
-        s.bell();
-        if (!waitForAnswer(s)) break;
+        if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) break;
         clearDocument(ed.doc, ed.state);
         drawTitleFileName(ed);  // the field is blank again, as the name is
         ed.shell.documentReplaced = 1;
@@ -81,8 +79,7 @@ void runFileBox(Editor& ed) {
       case kQuit:
         s.showHints(kBarCol, kQuit, kBarLength, "Exit Menu Editor", nullptr);
         if (!clicked) break;
-        s.showStatus("Are You Sure ? ( L_Btn/Yes )", 1);
-        if (!waitForAnswer(s)) break;
+        if (!ask(s, "Are You Sure ? ( L_Btn/Yes )", false)) break;
         ed.shell.editorRunning = 0;
         return;
       default:

@@ -68,9 +68,7 @@ bool pollListRow(Editor& ed, DialogSaves& saves) {
   const char* name = index < static_cast<int>(d.files.size()) ? d.files[index].name : nullptr;
   s.showHints(64, s.mouseRow, 12, "L_Btn - Select Menu File", name);
   if (s.leftClick == kClicked && name != nullptr) {
-    s.showStatus("L_Btn/Loading, R_Btn/Abort", 1);
-    s.bell();
-    if (waitForAnswer(s)) {
+    if (ask(s, "L_Btn/Loading, R_Btn/Abort", true)) {
       s.showHints(0, 0, 0, nullptr, nullptr);
       s.restoreRect(kListCol, kHeaderRow, 17, 12, saves.list);
       d.chosen = index;

@@ -140,8 +140,7 @@ int enterFileName(Editor& ed) {
   copyText(buffer, sizeof ed.files.fileName, std::string(name) + ".TMT");
   s.showStatus(buffer, 2);
   setExtension(buffer, ".TMU");
-  s.showStatus("Are You Sure ? ( L_Btn/YES )", 1);
-  if (!waitForAnswer(s)) return -1;
+  if (!ask(s, "Are You Sure ? ( L_Btn/YES )", false)) return -1;
   // A name DOS would refuse fails here as DOS's own create would.
   const int handle = s.validFileName(buffer) ? s.createFile(kTempImage) : -1;
   if (handle < 0) {

@@ -132,9 +132,7 @@ bool MacroBox::erase() {
     beepPause(s);
     return false;
   }
-  s.showStatus("Are You Sure ? (L_Btn/YES)", 1);
-  s.bell();
-  if (!waitForAnswer(s)) return false;
+  if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) return false;
   MenuData& doc = ed.doc;
   if (m->prev != nullptr)
     m->prev->next = m->next;

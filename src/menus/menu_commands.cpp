@@ -86,9 +86,7 @@ void eraseCurrentMenu(Editor& ed) {
 
 bool askAndEraseMenu(Editor& ed) {
   Screen& s = ed.scr;
-  s.showStatus("Are You Sure ? (L_Btn/Yes)", 1);
-  s.bell();
-  if (!waitForAnswer(s)) return false;
+  if (!ask(s, "Are You Sure ? (L_Btn/Yes)", true)) return false;
   eraseCurrentMenu(ed);
   return true;
 }

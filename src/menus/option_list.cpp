@@ -101,9 +101,7 @@ void eraseCurrentOption(Editor& ed) {
 
 void askAndEraseOption(Editor& ed) {
   Screen& s = ed.scr;
-  s.showStatus("Are You Sure ? (L_Btn/Yes)", 1);
-  s.bell();
-  if (waitForAnswer(s)) eraseCurrentOption(ed);
+  if (ask(s, "Are You Sure ? (L_Btn/Yes)", true)) eraseCurrentOption(ed);
 }
 
 void openOptionDetails(Editor& ed, int c, int r) {

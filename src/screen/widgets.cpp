@@ -194,6 +194,12 @@ bool waitForAnswer(Screen& s) {
   }
 }
 
+bool ask(Screen& s, const char* question, bool withBell) {
+  s.showStatus(question, 1);
+  if (withBell) s.bell();
+  return waitForAnswer(s);
+}
+
 KeyCode readInput(Screen& s, int mode) {
   for (;;) {
     const KeyCode key = s.readKey();

@@ -45,6 +45,8 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
 
 // Polls until a left click (true) or a right click (false): the answer to a question.
 bool waitForAnswer(Screen& s);
+// Shows `question` in zone 1 (with a plain bell when asked) and waits for the answer.
+bool ask(Screen& s, const char* question, bool withBell);
 
 // Waits for a key (returned) or a mouse event (0): in click mode a click, in motion mode a
 // button change or a motion of a whole cell (left in mouseCol / mouseRow).

@@ -1,6 +1,7 @@
 #include "support/pty_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -107,6 +108,19 @@ void PtySession::readOutput(int timeoutMs) {
     send(vt.takeAnswers());
     timeoutMs = 0;
   }
+}
+
+void expectTerminalGivenBack(const PtySession& s) {
+  termios after{};
+  tcgetattr(s.slave(), &after);
+  EXPECT_EQ(after.c_lflag, s.before.c_lflag);
+  EXPECT_EQ(after.c_iflag, s.before.c_iflag);
+  EXPECT_EQ(after.c_oflag, s.before.c_oflag);
+  EXPECT_EQ(after.c_cflag, s.before.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], s.before.c_cc[VMIN]);
+  EXPECT_FALSE(s.vt.altScreen);
+  EXPECT_EQ(s.vt.mouseMode, 0);
+  EXPECT_TRUE(s.vt.cursorVisible);
 }
 
 std::string sgrMove(int col, int row) {

@@ -41,6 +41,9 @@ class PtySession {
   bool exited_ = false;
 };
 
+// Checks that the terminal is as it was before mme started: its modes and the emulator's.
+void expectTerminalGivenBack(const PtySession& s);
+
 // SGR mouse reports for cell (col, row), 0-based.
 std::string sgrMove(int col, int row);
 std::string sgrClick(int col, int row, int button = 0);
