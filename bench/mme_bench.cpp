@@ -259,18 +259,21 @@ int main(int argc, char** argv) {
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
   std::printf("Files: read + layout + image + text write, median of 41 runs\n");
   std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "image B", "us/doc", "ns/byte");
-  double first = 0, last = 0;
-  for (int scale : {1, 2, 4, 8}) {
+  double first = 0, eighth = 0, last = 0;
+  for (int scale : {1, 2, 4, 8, 16, 32}) {
     const std::string text = documentText(scale);
     size_t imageBytes = 0;
     const double seconds = medianSeconds(text, imageBytes);
     const double perByte = seconds * 1e9 / static_cast<double>(text.size());
     if (scale == 1) first = seconds;
+    if (scale == 8) eighth = seconds;
     last = seconds;
     std::printf("%5dx %10zu %10zu %12.1f %12.2f%s\n", scale, text.size(), imageBytes, seconds * 1e6,
                 perByte, imageBytes == 0 ? "  (image refused)" : "");
   }
-  std::printf("8x / 1x time: %.2f (linear growth gives about 8)\n", last / first);
+  std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
+              eighth / first, last / first);
+  std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
   outputFigures();
   idleAndLatencyFigures(mme);
   return 0;
