@@ -84,6 +84,12 @@ const std::vector<Case> kCases = {
     {"box line", "\xe2\x94\x82", {key(0xB3)}},
     {"euro sign has no code", "\xe2\x82\xac", {}},
     {"stray continuation byte", "\x80z", {key('z')}},
+    // The pictures of the control codes are characters, never Esc, Enter, Bell or Backspace.
+    {"arrow glyph typed", "\xe2\x86\x90z", {key('z')}},
+    {"note glyph typed", "\xe2\x99\xaa", {}},
+    {"bullet glyph typed", "\xe2\x80\xa2", {}},
+    {"house glyph typed", "\xe2\x8c\x82", {}},
+    {"house glyph kitty", "\x1b[8962u", {}},
     // xterm function keys, plain and modified.
     {"F1 xterm", "\x1bOP", {key(-59)}},
     {"F4 xterm", "\x1bOS", {key(-62)}},
@@ -156,6 +162,11 @@ const std::vector<Case> kCases = {
     {"Alt+=", "\x1b=", {key(-131)}},
     {"Esc before a key Alt ignores", "\x1b;", {key(27), key(';')}},
     {"Esc before a sequence", "\x1b\x1b[A", {key(27), key(-72)}},
+    {"Alt+O before a mouse report", "\x1bO\x1b[<0;59;2M", {key(-24), press(Button::Left, 58, 1)}},
+    {"Alt+O before Enter", "\x1bO\r", {key(-24), key(13)}},
+    {"Alt+O before a space", "\x1bO ", {key(-24), key(' ')}},
+    {"Ctrl+Up rxvt", "\x1bOa", {key(-0x8D)}},
+    {"Ctrl+Left rxvt", "\x1bOd", {key(-0x73)}},
     // xterm's modifyOtherKeys.
     {"Ctrl+Enter modifyOtherKeys", "\x1b[27;5;13~", {key(10)}},
     {"Ctrl+Backspace modifyOtherKeys", "\x1b[27;5;127~", {key(127)}},
@@ -185,6 +196,8 @@ const std::vector<Case> kCases = {
     {"left release", "\x1b[<0;10;5m", {release(Button::Left, 9, 4)}},
     {"right press", "\x1b[<2;1;1M", {press(Button::Right, 0, 0)}},
     {"right release", "\x1b[<2;80;25m", {release(Button::Right, 79, 24)}},
+    {"release beyond the top left", "\x1b[<0;0;0m", {release(Button::Left, 0, 0)}},
+    {"release beyond the left", "\x1b[<2;0;7m", {release(Button::Right, 0, 6)}},
     {"drag", "\x1b[<32;3;4M", {move(2, 3)}},
     {"Ctrl+click", "\x1b[<16;3;4M", {press(Button::Left, 2, 3)}},
     {"Shift+click", "\x1b[<4;3;4M", {press(Button::Left, 2, 3)}},
@@ -206,6 +219,8 @@ const std::vector<Case> kCases = {
     {"kitty protocol answer", "\x1b[?1u", {event(Kind::KittyKeyboard)}},
     {"device attributes", "\x1b[?62;22c", {event(Kind::DeviceAttributes)}},
     {"unknown sequence dropped", "\x1b[99zq", {key('q')}},
+    {"overlong sequence dropped whole", "\x1b[" + std::string(100, '1') + "~q", {key('q')}},
+    {"overlong sequence ends at an Esc", "\x1b[" + std::string(100, '1') + "\x1b[A", {key(-72)}},
 };
 
 TEST(TermDecoder, DecodesWhatTerminalsSend) {
@@ -225,7 +240,7 @@ TEST(TermDecoder, JoinsSequencesSplitAcrossReads) {
       std::vector<InputEvent> events = first.events;
       pending.erase(0, first.consumed);
       pending += c.bytes.substr(split);
-      const auto second = decodeInput(pending, false);
+      const auto second = decodeInput(pending, false, first.discarding);
       events.insert(events.end(), second.events.begin(), second.events.end());
       EXPECT_EQ(show(events), show(c.events))
           << c.what << ": " << printable(c.bytes) << " split at " << split;

@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +136,87 @@ TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0);
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0x10);
   EXPECT_TRUE(machine.keyboard.empty());
+}
+
+// A button held when the process was stopped may have been let go meanwhile: after the
+// continue it is up, and the next press counts.
+TEST_F(HostOnPty, ContinueAfterAStopReleasesHeldButtons) {
+  mouse(0);
+  send("\x1b[<0;7;2M");
+  uint16_t held = 0;
+  for (int polls = 0; polls < 1000 && held != 1; ++polls) held = mouse(3).bx;
+  ASSERT_EQ(held, 1);
+
+  raise(SIGCONT);
+  send("\x1b[<0;7;2M\x1b[<35;9;2M");  // pressed again, then moved on
+  bool sawReleased = false;
+  pc::Regs r;
+  for (int polls = 0; polls < 1000; ++polls) {
+    r = mouse(3);
+    sawReleased = sawReleased || r.bx == 0;
+    if (r.cx == 64) break;
+  }
+  EXPECT_TRUE(sawReleased);
+  EXPECT_EQ(r.bx, 1) << "the press after the continue holds the button";
+}
+
+// Everything a host writes to its terminal from start to end, with the BIOS cursor shown or
+// not; the device-attributes query of the end is answered.
+std::string wholeSessionOutput(bool cursorShown) {
+  Pty pty;
+  std::mutex mutex;
+  std::string output;
+  std::jthread reader([&](std::stop_token stop) {
+    for (;;) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) {
+        if (stop.stop_requested()) return;
+        continue;
+      }
+      char buffer[8192];
+      const ssize_t n = read(pty.master, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      const std::string_view got(buffer, static_cast<size_t>(n));
+      if (got.find("\x1b[c") != std::string_view::npos) (void)!write(pty.master, "\x1b[?62c", 6);
+      const std::lock_guard lock(mutex);
+      output += got;
+    }
+  });
+  {
+    term::TerminalHost host{pty.slave, pty.slave, term::ColourMode::Ansi16};
+    pc::Machine machine{host};
+    pc::Regs r;
+    r.ax = 0x0100;
+    r.cx = cursorShown ? 0x0607 : 0x2000;
+    machine.int10(r);
+    host.bell(machine);
+  }
+  reader.request_stop();
+  reader.join();
+  return output;
+}
+
+bool has(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The terminal's own settings come back as the user had them, not as a default.
+TEST(TermHost, GivesBackTheUsersSettings) {
+  const std::string out = wholeSessionOutput(false);
+  ASSERT_TRUE(has(out, "\x1b[?1036s"));
+  EXPECT_LT(out.find("\x1b[?1036s"), out.find("\x1b[?1036h")) << "saved before it is set";
+  EXPECT_TRUE(has(out, "\x1b[?1036r"));
+  EXPECT_FALSE(has(out, "\x1b[?1036l"));
+  EXPECT_TRUE(has(out, "\x1b[>4m")) << "modifyOtherKeys as configured";
+  EXPECT_FALSE(has(out, "\x1b[>4;0m"));
+  EXPECT_FALSE(has(out, " q")) << "the cursor's shape was never touched";
+}
+
+TEST(TermHost, ResetsTheCursorShapeOnlyOnceItWasSet) {
+  const std::string out = wholeSessionOutput(true);
+  ASSERT_TRUE(has(out, "\x1b[4 q"));
+  EXPECT_GT(out.rfind("\x1b[0 q"), out.rfind("\x1b[4 q"));
+  EXPECT_NE(out.rfind("\x1b[0 q"), std::string::npos);
 }
 
 }  // namespace

@@ -63,11 +63,18 @@ TEST(TermOptions, ColourModeFollowsTheOptionsAndTheTerminal) {
       {{false, nullptr, nullptr, 8}, ColourMode::Ansi16},
       {{false, nullptr, nullptr, 2}, ColourMode::Monochrome},
       {{false, nullptr, nullptr, -1}, ColourMode::Monochrome},
+      // GNU screen has no 24-bit colour, whatever COLORTERM it inherited; under tmux, tmux
+      // answers for the colours.
+      {{false, nullptr, "truecolor", 256, "4711.pts-1.host"}, ColourMode::Ansi16},
+      {{false, nullptr, "truecolor", 256, "4711.pts-1.host", "/tmp/tmux-1000/default,1,0"},
+       ColourMode::TrueColour},
+      {{true, nullptr, "truecolor", 256, "4711.pts-1.host"}, ColourMode::Monochrome},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(term::chooseColourMode(c.facts), c.mode)
         << c.facts.monoOption << " " << (c.facts.noColor ? c.facts.noColor : "-") << " "
-        << (c.facts.colorTerm ? c.facts.colorTerm : "-") << " " << c.facts.terminalColours;
+        << (c.facts.colorTerm ? c.facts.colorTerm : "-") << " " << c.facts.terminalColours << " "
+        << (c.facts.sty ? c.facts.sty : "-") << " " << (c.facts.tmux ? c.facts.tmux : "-");
 }
 
 // A compiled terminfo entry with `numbers` numeric capabilities, max_colors (the 14th) set.

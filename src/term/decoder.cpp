@@ -1,5 +1,6 @@
 #include "term/decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -139,10 +140,12 @@ int plainByteKey(unsigned char b) {
   return b;
 }
 
-// A non-ASCII character as its code page 437 code, when it has one.
+// A non-ASCII character as its code page 437 code, when it has one. The pictures code page
+// 437 shows for control codes (← ♪ • ⌂ ...) are no keys: typed or pasted, they are dropped
+// rather than taken for Esc, Enter or Backspace.
 std::optional<int> characterKey(char32_t ch) {
   const int code = pc::unicodeToCp437(ch);
-  if (code <= 0) return std::nullopt;
+  if (code < 0x80) return std::nullopt;
   return code;
 }
 
@@ -177,6 +180,7 @@ std::optional<int> modifiedKey(int code, int modifiers) {
 struct Parsed {
   size_t length = 0;  // 0: incomplete
   std::vector<InputEvent> events;
+  bool discarding = false;  // an overlong sequence, the rest of it still to come
 };
 
 Parsed complete(size_t length) {
@@ -201,8 +205,10 @@ struct Csi {
 
 std::optional<InputEvent> sgrMouse(const Csi& c) {
   if (c.params.size() < 3) return std::nullopt;
-  const int b = c.params[0], x = c.params[1], y = c.params[2];
-  if (b < 0 || x < 1 || y < 1 || (b & 64) || (b & 128)) return std::nullopt;  // wheel, extras
+  // Outside the window's top or left edge counts as its first cell: a release there must
+  // still let the button go.
+  const int b = c.params[0], x = std::max(c.params[1], 1), y = std::max(c.params[2], 1);
+  if (b < 0 || (b & 64) || (b & 128)) return std::nullopt;  // wheel, extras
   InputEvent e{Kind::MouseMove, 0, x - 1, y - 1};
   if (b & 32) return e;  // motion, with or without a button held
   const int button = b & 3;
@@ -322,6 +328,25 @@ Parsed x10Mouse(std::string_view s) {
   return complete(6, e);
 }
 
+bool isParameterOrIntermediate(unsigned char b) {
+  return b >= 0x20 && b <= 0x3F;
+}
+bool isFinal(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// The rest of a sequence too long to be anything we know: its parameters and intermediates
+// up to and including its final byte go, so that none of them are typed as keys. An Esc or
+// another byte that cannot be part of it ends it early and stays.
+Parsed skipOverlong(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (isFinal(b)) return complete(i + 1);
+    if (!isParameterOrIntermediate(b)) return complete(i);
+  }
+  return {s.size(), {}, true};
+}
+
 // s starts with ESC [.
 Parsed parseCsi(std::string_view s) {
   if (s.size() < 3) return {};
@@ -357,19 +382,32 @@ Parsed parseCsi(std::string_view s) {
     } else {
       return complete(i);  // broken off: drop what came so far
     }
-    if (i + 1 >= kMaxSequence) return complete(i + 1);
+    if (i + 1 >= kMaxSequence) {
+      Parsed p = skipOverlong(s.substr(i + 1));
+      p.length += i + 1;
+      return p;
+    }
   }
   return {};
 }
 
-// s starts with ESC O.
+// The final of ESC O as a key: the cursor keys, Home/End, F1-F4, keypad Enter, and rxvt's
+// Ctrl+cursor keys in lower case.
+std::optional<int> ss3Key(char final, int modifiers) {
+  if (final == 'M') return 13;  // keypad Enter
+  if (final >= 'a' && final <= 'd') return letterKey(static_cast<char>(final - 'a' + 'A'), kCtrl);
+  return letterKey(final, modifiers);
+}
+
+// s starts with ESC O. Without a final byte after its digits it was no sequence: Alt+O, and
+// what follows is decoded on its own.
 Parsed parseSs3(std::string_view s) {
   size_t i = 2;
   int modifier = 1;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') modifier = s[i++] - '0';
+  while (i < s.size() && i < kMaxSequence && s[i] >= '0' && s[i] <= '9') modifier = s[i++] - '0';
   if (i >= s.size()) return {};
-  if (s[i] == 'M') return complete(i + 1, 13);  // keypad Enter
-  return complete(i + 1, letterKey(s[i], modifierBits(modifier)));
+  if (!isFinal(static_cast<unsigned char>(s[i]))) return complete(2, altKeyCode('o'));
+  return complete(i + 1, ss3Key(s[i], modifierBits(modifier)));
 }
 
 // s starts with ESC; `alone`: no more bytes will come to complete it.
@@ -414,9 +452,14 @@ bool escTimeoutDecides(std::string_view rest) {
 
 }  // namespace
 
-DecodeResult decodeInput(std::string_view bytes, bool escTimedOut) {
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding) {
   DecodeResult result;
   size_t i = 0;
+  if (discarding) {
+    const Parsed p = skipOverlong(bytes);
+    i = p.length;
+    result.discarding = p.discarding;
+  }
   while (i < bytes.size()) {
     const std::string_view rest = bytes.substr(i);
     const unsigned char b = static_cast<unsigned char>(rest[0]);
@@ -432,6 +475,7 @@ DecodeResult decodeInput(std::string_view bytes, bool escTimedOut) {
       break;
     }
     result.events.insert(result.events.end(), p.events.begin(), p.events.end());
+    result.discarding = p.discarding;
     i += p.length;
   }
   result.consumed = i;

@@ -33,10 +33,12 @@ struct DecodeResult {
   std::vector<InputEvent> events;
   size_t consumed = 0;      // the bytes from here on begin a sequence still incomplete
   bool escPending = false;  // that rest is an Esc whose meaning a timeout decides
+  bool discarding = false;  // all was consumed amid an overlong sequence: skip its rest next
 };
 
 // `escTimedOut`: nothing has followed a pending Esc for the timeout, so it stands alone
-// (Esc itself, or Alt+O for the two bytes Esc O).
-DecodeResult decodeInput(std::string_view bytes, bool escTimedOut);
+// (Esc itself, or Alt+O for the two bytes Esc O). `discarding`: the last result's, so that
+// the rest of an overlong sequence is skipped and not typed.
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding = false);
 
 }  // namespace term

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -33,9 +34,7 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runMme(int argc, char** argv) {
   const term::ParsedOptions parsed = term::parseOptions({argv + 1, argv + argc});
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
@@ -52,8 +51,12 @@ int main(int argc, char** argv) {
   }
 
   const char* termName = std::getenv("TERM");
-  const term::DisplayFacts facts{options.mono, std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
-                                 term::lookUpTerminalColours(termName ? termName : "").value_or(8)};
+  const term::DisplayFacts facts{options.mono,
+                                 std::getenv("NO_COLOR"),
+                                 std::getenv("COLORTERM"),
+                                 term::lookUpTerminalColours(termName ? termName : "").value_or(8),
+                                 std::getenv("STY"),
+                                 std::getenv("TMUX")};
   const term::ColourMode colours = term::chooseColourMode(facts);
   const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
 
@@ -65,4 +68,17 @@ int main(int argc, char** argv) {
   term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
   run(host, options, config);
   return 0;
+}
+
+}  // namespace
+
+// A failure leaves by way of the host's destructor, which gives the terminal back, so that
+// its message is not lost on the alternate screen.
+int main(int argc, char** argv) {
+  try {
+    return runMme(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mme: %s\n", e.what());
+    return 1;
+  }
 }

@@ -59,7 +59,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 ColourMode chooseColourMode(const DisplayFacts& f) {
   if (f.monoOption || (f.noColor && *f.noColor) || f.terminalColours < 8)
     return ColourMode::Monochrome;
-  const std::string_view colorTerm = f.colorTerm ? f.colorTerm : "";
+  const bool insideScreen = f.sty && *f.sty && !(f.tmux && *f.tmux);
+  const std::string_view colorTerm = f.colorTerm && !insideScreen ? f.colorTerm : "";
   if (colorTerm == "truecolor" || colorTerm == "24bit") return ColourMode::TrueColour;
   return ColourMode::Ansi16;
 }

@@ -33,10 +33,13 @@ struct DisplayFacts {
   const char* noColor = nullptr;    // $NO_COLOR
   const char* colorTerm = nullptr;  // $COLORTERM
   int terminalColours = 8;          // from terminfo; 8 when it does not say
+  const char* sty = nullptr;        // $STY: inside GNU screen
+  const char* tmux = nullptr;       // $TMUX: inside tmux
 };
 
 // Monochrome with --mono, with NO_COLOR set, or on a terminal of fewer than 8 colours;
-// 24-bit colour when the terminal declares it.
+// 24-bit colour when the terminal declares it, except inside GNU screen, which has none
+// whatever the terminal outside it says.
 ColourMode chooseColourMode(const DisplayFacts& facts);
 
 }  // namespace term

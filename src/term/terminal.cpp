@@ -19,15 +19,16 @@ const std::string_view kTerminalSetUp =
     "\x1b[?1049h"                                   // alternate screen
     "\x1b[?25l"                                     // no cursor until the BIOS shows one
     "\x1b[?7l"                                      // no autowrap: the last cell must not scroll
-    "\x1b[?1036h"                                   // Alt sends an Esc prefix
+    "\x1b[?1036s\x1b[?1036h"                        // Alt sends an Esc prefix (the user's kept)
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every motion, in SGR form
     "\x1b[?1004h"                                   // focus reports
     "\x1b[>4;2m"                                    // modifyOtherKeys, where there is one
     "\x1b[?u\x1b[c";  // asks for the kitty protocol; the device attributes answer in any case
 
+// The user's own settings come back: modifyOtherKeys as configured, 1036 as saved.
 const std::string_view kTerminalTearDown =
-    "\x1b[<u\x1b[>4;0m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036l"
-    "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+    "\x1b[<u\x1b[>4m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036r"
+    "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 namespace {
 
@@ -41,13 +42,15 @@ struct SignalContext {
   int in = -1, out = -1;
   int pipeRead = -1, pipeWrite = -1;
   termios saved{};
-  volatile sig_atomic_t active = 0;  // the terminal is in our modes now
+  volatile sig_atomic_t active = 0;        // the terminal is in our modes now
+  volatile sig_atomic_t cursorShaped = 0;  // the BIOS cursor was shown: its shape was set
   bool atExitRegistered = false;
 };
 SignalContext signalContext;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -58,14 +61,17 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// Async-signal-safe: a prebuilt string and tcsetattr. Input still unread (mouse reports in
-// flight) is discarded with TCSAFLUSH so that the shell never sees it.
+// Async-signal-safe: prebuilt strings and tcsetattr. Input still unread (mouse reports in
+// flight) is discarded with TCSAFLUSH so that the shell never sees it. The handlers that call
+// it block every signal handled here, so that a second one cannot cut it short; the flag is
+// cleared only once the terminal is back.
 void giveBack() {
   SignalContext& c = signalContext;
   if (!c.active) return;
-  c.active = 0;
   writeAll(c.out, kTerminalTearDown);
+  if (c.cursorShaped) writeAll(c.out, kCursorShapeReset);
   tcsetattr(c.in, TCSAFLUSH, &c.saved);
+  c.active = 0;
 }
 
 void note(char what) {
@@ -74,10 +80,14 @@ void note(char what) {
   errno = saved;
 }
 
-// The handler runs once (SA_RESETHAND) and unblocked (SA_NODEFER): raising the signal again
-// ends the process as the signal would have.
+// The handler runs once (SA_RESETHAND); with the signal unblocked, raising it again ends the
+// process as the signal would have.
 void onFatalSignal(int sig) {
   giveBack();
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, sig);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
   raise(sig);
 }
 
@@ -95,26 +105,35 @@ void onResize(int) {
   note(kNoteResized);
 }
 
-void install(int sig, void (*handler)(int), int flags) {
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  for (int sig : kOtherSignals) sigaddset(&set, sig);
+  return set;
+}
+
+void install(int sig, void (*handler)(int), int flags, const sigset_t& mask) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = mask;
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
 }
 
 void installHandlers() {
-  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
-  install(SIGTSTP, onStop, SA_RESTART);
-  install(SIGCONT, onContinue, SA_RESTART);
-  install(SIGWINCH, onResize, SA_RESTART);
+  const sigset_t all = handledSignals();
+  sigset_t none;
+  sigemptyset(&none);
+  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND, all);
+  install(SIGTSTP, onStop, SA_RESTART, all);
+  install(SIGCONT, onContinue, SA_RESTART, none);
+  install(SIGWINCH, onResize, SA_RESTART, none);
 }
 
 void removeHandlers() {
   for (int sig : kFatalSignals) signal(sig, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGCONT, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
+  for (int sig : kOtherSignals) signal(sig, SIG_DFL);
 }
 
 termios rawMode(termios t) {
@@ -159,19 +178,21 @@ Terminal::~Terminal() {
     // Let the replies and mouse reports already on their way arrive before the terminal
     // goes back to the shell: ask for the device attributes and read up to their answer.
     writeAll(out_, kTerminalTearDown);
+    if (c.cursorShaped) writeAll(out_, kCursorShapeReset);
     writeAll(out_, "\x1b[c");
     const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainMilliseconds);
     std::string input;
     bool answered = false;
     while (!answered && millisecondsLeft(deadline) > 0) {
-      waitForInput(millisecondsLeft(deadline));
+      waitForTerminal(millisecondsLeft(deadline));
       if (!readAvailable(input)) break;
       for (const InputEvent& e : decodeInput(input, false).events)
         answered = answered || e.kind == InputEvent::Kind::DeviceAttributes;
     }
-    c.active = 0;
     tcsetattr(in_, TCSAFLUSH, &c.saved);
+    c.active = 0;
   }
+  c.cursorShaped = 0;
   removeHandlers();
   if (c.pipeRead >= 0) close(c.pipeRead);
   if (c.pipeWrite >= 0) close(c.pipeWrite);
@@ -209,10 +230,23 @@ bool Terminal::readAvailable(std::string& into) {
 }
 
 void Terminal::waitForInput(int timeoutMs) {
+  waitFor(timeoutMs, true);
+}
+
+// Only the terminal: a signal note left unread would end every wait at once.
+void Terminal::waitForTerminal(int timeoutMs) {
+  waitFor(timeoutMs, false);
+}
+
+void Terminal::waitFor(int timeoutMs, bool withSignals) {
   pollfd fds[2] = {{in_, POLLIN, 0}, {signalContext.pipeRead, POLLIN, 0}};
-  if (::poll(fds, 2, timeoutMs) <= 0) return;
+  if (::poll(fds, withSignals ? 2 : 1, timeoutMs) <= 0) return;
   // A hung-up terminal reads as empty for ever: remember it is gone.
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone_ = true;
+}
+
+void Terminal::noteCursorShaped() {
+  signalContext.cursorShaped = 1;
 }
 
 void Terminal::sleep(int milliseconds) {

@@ -36,10 +36,14 @@ class Terminal {
   Signals takeSignals();
   // Takes the terminal over again after a stop.
   void resume();
+  // The cursor's shape has been set: giving the terminal back resets it.
+  void noteCursorShaped();
   TerminalSize size() const;
 
  private:
   void enter();
+  void waitForTerminal(int timeoutMs);
+  void waitFor(int timeoutMs, bool withSignals);
 
   int in_, out_;
   bool gone_ = false;  // the terminal hung up
@@ -48,6 +52,8 @@ class Terminal {
 // The bytes that set the terminal up and give it back, in the order they are written.
 extern const std::string_view kTerminalSetUp;
 extern const std::string_view kTerminalTearDown;
+// Follows the tear-down once the cursor's shape was set.
+inline constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
 // Switches the kitty keyboard protocol on, once the terminal has said it has it.
 inline constexpr std::string_view kKittyKeyboardOn = "\x1b[>1u";
 

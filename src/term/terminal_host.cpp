@@ -57,16 +57,18 @@ int TerminalHost::escTimeoutLeft() const {
 }
 
 bool TerminalHost::takeInput(pc::Machine& machine) {
-  handleSignals();
+  const bool released = handleSignals(machine);
   if (!terminal_.readAvailable(pending_)) throw pc::PowerOff();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
-  DecodeResult r = decodeInput(pending_, timedOut);
+  DecodeResult r = decodeInput(pending_, timedOut, discarding_);
   pending_.erase(0, r.consumed);
+  discarding_ = r.discarding;
   if (!r.escPending)
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  return deliver(machine, r.events);
+  const bool delivered = deliver(machine, r.events);
+  return delivered || released;
 }
 
 bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events) {
@@ -132,13 +134,19 @@ void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
     }
 }
 
-void TerminalHost::handleSignals() {
+bool TerminalHost::handleSignals(pc::Machine& machine) {
   const Terminal::Signals s = terminal_.takeSignals();
-  if (s.continued) terminal_.resume();
+  const unsigned heldBefore = heldButtons_;
+  if (s.continued) {
+    terminal_.resume();
+    // Releases made while stopped were never reported, as after a loss of focus.
+    releaseHeldButtons(machine);
+  }
   if (s.continued || s.resized) {
     shown_.reset();
     noticeShown_ = false;
   }
+  return heldButtons_ != heldBefore;
 }
 
 void TerminalHost::present(pc::Machine& machine) {
@@ -151,6 +159,7 @@ void TerminalHost::present(pc::Machine& machine) {
   }
   noticeShown_ = false;
   const pc::Frame frame = machine.frame();
+  if (frame.cursorVisible) terminal_.noteCursorShaped();
   const std::string bytes = writeFrame(shown_ ? &*shown_ : nullptr, frame, colours_);
   if (!bytes.empty()) terminal_.write(bytes);
   shown_ = frame;

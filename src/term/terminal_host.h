@@ -36,13 +36,15 @@ class TerminalHost : public pc::Host {
   bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events);
   void moveDevice(pc::Machine& machine, int col, int row);
   void releaseHeldButtons(pc::Machine& machine);
-  void handleSignals();
+  // True when it released buttons the machine saw held.
+  bool handleSignals(pc::Machine& machine);
   void present(pc::Machine& machine);
   int escTimeoutLeft() const;
 
   Terminal terminal_;
   ColourMode colours_;
-  std::string pending_;  // the start of a sequence still arriving
+  std::string pending_;      // the start of a sequence still arriving
+  bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
   bool noticeShown_ = false;
