@@ -58,11 +58,6 @@ class Disk {
   void failWritesAfter(long bytes) { writeBudget_ = bytes; }
   // A rename fails after `skip` more have succeeded.
   void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
-  void clearFaults() {
-    createsBeforeFailure_ = 0;
-    renamesBeforeFailure_ = 0;
-    writeBudget_.reset();
-  }
 
  private:
   struct OpenFile {

@@ -25,14 +25,11 @@ class MouseDriver {
   // From the host: the device is over cell (col, row); a button went down or up.
   void hostMove(int col, int row);
   void hostButton(Button button, bool down);
-  bool hasPendingEvents() const { return !events_.empty(); }
 
   // What the presented frame shows: the pointer cell and its text-cursor masks.
   bool pointerVisible() const { return installed_ && visibility_ == 0; }
   int pointerCol() const { return x_ / kPixelsPerCell; }
   int pointerRow() const { return y_ / kPixelsPerCell; }
-  uint16_t screenMask() const { return screenMask_; }
-  uint16_t cursorMask() const { return cursorMask_; }
   // The cell word (character low, attribute high) as the pointer shows it.
   uint16_t cursorWord(uint16_t cellWord) const { return (cellWord & screenMask_) ^ cursorMask_; }
 

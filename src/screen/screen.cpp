@@ -274,9 +274,5 @@ void Screen::confineMouse(int left, int top, int right, int bottom, int col, int
   call(4, col * 8, row * 8);
 }
 
-pc::Cell Screen::cellAt(int col, int row) const {
-  const uint32_t offset = offsetOf(col, row);
-  return {pc_.video.peek(videoSegment, offset), pc_.video.peek(videoSegment, offset + 1)};
-}
 
 }  // namespace mme

@@ -112,9 +112,6 @@ class Screen : public ScreenState {
   void pollMouse();
   void confineMouse(int left, int top, int right, int bottom, int col, int row);
 
-  // A cell of video memory as the editor wrote it (for tests and debug checks).
-  pc::Cell cellAt(int col, int row) const;
-
  private:
   void waitForRetrace() const;
   void updateClickState(uint8_t& state, bool down);
