@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "files/dos_file_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 #include "support/menu_documents.h"
 

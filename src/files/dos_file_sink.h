@@ -1,7 +1,7 @@
 // A byte sink on a file handle of the virtual DOS disk, reached through the Screen services.
 #pragma once
 
-#include "files/format_report.h"
+#include "formats/format_report.h"
 #include "screen/screen.h"
 
 namespace mme {

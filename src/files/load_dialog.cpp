@@ -5,16 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "files/menu_text.h"
 #include "files/save_flow.h"
 #include "files/status_reporter.h"
-#include "pc/cp437.h"
+#include "formats/menu_text.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "files/dos_file_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
 #include "files/status_reporter.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
 
 namespace mme {
 

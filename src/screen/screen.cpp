@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/debug.h"
+#include "model/checks.h"
 
 namespace mme {
 
@@ -273,6 +273,5 @@ void Screen::confineMouse(int left, int top, int right, int bottom, int col, int
   call(7, left * 8, right * 8 + 7);
   call(4, col * 8, row * 8);
 }
-
 
 }  // namespace mme

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "model/document.h"
 #include "pc/machine.h"
-#include "shell/document.h"
 
 namespace mme {
 

@@ -1,10 +1,11 @@
+#include "shell/main_loop.h"
+
 #include <cstdio>
 
 #include "files/file_box.h"
 #include "macros/macro_list.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
-#include "shell/editor.h"
 #include "shell/main_screen.h"
 
 namespace mme {
