@@ -114,14 +114,22 @@ void appendMenu(std::string& out, const PopupMenu& menu) {
     appendOption(out, *o);
 }
 
-// The reader's view of the file: a position that never passes the end.
+// The reader's view of the file: a position that never passes the end, and the observer
+// that hears what the read corrects or guesses.
 class TextCursor {
  public:
-  explicit TextCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  TextCursor(std::span<const uint8_t> bytes, TextReadObserver* observer)
+      : bytes_(bytes), observer_(observer) {}
 
   size_t remaining() const { return bytes_.size() - pos_; }
+  size_t position() const { return pos_; }
+  bool observed() const { return observer_ != nullptr; }
+  void notice(size_t at, std::string what) const {
+    if (observer_ != nullptr) observer_->notice({at, std::move(what)});
+  }
   // The next byte, or -1 at the end.
   int take() { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
+  int peek() const { return pos_ < bytes_.size() ? bytes_[pos_] : -1; }
 
   // Consumes bytes up to and including the next `c`; false at the end.
   bool skipTo(char c) { return skipToAny(std::string_view(&c, 1)) >= 0; }
@@ -130,6 +138,15 @@ class TextCursor {
       if (set.find(static_cast<char>(b)) != std::string_view::npos) return b;
     return -1;
   }
+  // The same where the writer puts a line break before the marker: a break that is not
+  // LF CR is noticed.
+  int skipToAnyAfterLineEnd(std::string_view set) {
+    const size_t from = pos_;
+    const int found = skipToAny(set);
+    if (observed() && found >= 0) checkLineEnd(from, pos_ - 1);
+    return found;
+  }
+  bool skipToAfterLineEnd(char c) { return skipToAnyAfterLineEnd(std::string_view(&c, 1)) >= 0; }
 
   // A decimal integer after any white space, as "%d" reads it; false when none stands there.
   bool readNumber(long& value) {
@@ -151,8 +168,31 @@ class TextCursor {
   static bool isWhiteSpace(uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
   static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
+  // The bytes [from, to) hold one line break or more, each LF then CR.
+  void checkLineEnd(size_t from, size_t to) const {
+    bool sawBreak = false;
+    for (size_t i = from; i < to; ++i) {
+      const uint8_t b = bytes_[i];
+      if (b == '\n' && i + 1 < to && bytes_[i + 1] == '\r') {
+        sawBreak = true;
+        ++i;
+      } else if (b == '\r' && i + 1 < to && bytes_[i + 1] == '\n') {
+        notice(i, "a line end CR LF where the file has LF CR");
+        return;
+      } else if (b == '\n') {
+        notice(i, "a line end LF without its CR");
+        return;
+      } else if (b == '\r') {
+        notice(i, "a CR without the LF before it");
+        return;
+      }
+    }
+    if (!sawBreak) notice(to, "no line end LF CR before this field");
+  }
+
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;
+  TextReadObserver* observer_;
 };
 
 bool fits16(long value) {
@@ -161,28 +201,42 @@ bool fits16(long value) {
 
 // Reads into a 16-bit field; a missing number leaves the field as it was. False when the
 // number does not fit.
-[[nodiscard]] bool readField(TextCursor& in, int16_t& field) {
+[[nodiscard]] bool readField(TextCursor& in, int16_t& field, const char* name) {
   long value = field;
-  if (!in.readNumber(value)) return true;
-  if (!fits16(value)) return false;
+  const size_t at = in.position();
+  if (!in.readNumber(value)) {
+    in.notice(at, std::string("no number for ") + name + "; it keeps " + std::to_string(field));
+    return true;
+  }
+  if (!fits16(value)) {
+    in.notice(at, std::string(name) + " " + std::to_string(value) + " does not fit 16 bits");
+    return false;
+  }
   field = static_cast<int16_t>(value);
   return true;
 }
 
-long readCount(TextCursor& in, long current) {
-  in.readNumber(current);
+long readCount(TextCursor& in, long current, const char* name) {
+  const size_t at = in.position();
+  if (!in.readNumber(current))
+    in.notice(at, std::string("no number for ") + name + "; it reads as " + std::to_string(current));
   return current;
 }
 
 // The bytes up to the next TAB, after the next ':'; a longer title is cut to 25. False
 // when the end of the file comes first.
-bool readTitle(TextCursor& in, char (&title)[kTitleSize]) {
-  if (!in.skipTo(':')) return false;
+bool readTitle(TextCursor& in, char (&title)[kTitleSize], const std::string& what) {
+  if (!in.skipToAfterLineEnd(':')) return false;
+  const size_t at = in.position();
   int length = 0;
+  int total = 0;
   int b = in.take();
-  for (; b >= 0 && b != '\t'; b = in.take())
+  for (; b >= 0 && b != '\t'; b = in.take(), ++total)
     if (length < kMaxTitle) title[length++] = static_cast<char>(b);
   title[length] = '\0';
+  if (total > kMaxTitle)
+    in.notice(at, "the title of " + what + " has " + std::to_string(total) +
+                      " characters; it is cut to 25");
   return b >= 0;
 }
 
@@ -200,13 +254,22 @@ bool keepsKey(KeyCode k) {
   return k != 0 && k != -1 && k >= -255;
 }
 
-void readKeys(TextCursor& in, long count, KeySequence& seq) {
+void readKeys(TextCursor& in, long count, KeySequence& seq, const std::string& what) {
   std::vector<KeyCode> kept;
   kept.reserve(static_cast<size_t>(std::min<long>(count, static_cast<long>(in.remaining()))));
   for (long i = 0; i < count; ++i) {
+    const size_t at = in.position();
     const std::optional<KeyCode> k = decodeTextKey(in);
-    if (!k) break;
-    if (keepsKey(*k)) kept.push_back(*k);
+    if (!k) {
+      in.notice(at, "the file ends inside the keys of " + what + ": " + std::to_string(i) +
+                        " of " + std::to_string(count) + " keys read");
+      break;
+    }
+    if (keepsKey(*k)) {
+      kept.push_back(*k);
+    } else {
+      in.notice(at, "key code " + std::to_string(*k) + " of " + what + " is dropped");
+    }
   }
   seq.clear();
   if (kept.empty()) return;
@@ -215,9 +278,21 @@ void readKeys(TextCursor& in, long count, KeySequence& seq) {
   seq.keyCount = static_cast<int16_t>(kept.size());
 }
 
-[[nodiscard]] bool readKeyCount(TextCursor& in, long& count) {
-  count = readCount(in, 0);
-  return count >= 0 && count <= kMaxFileKeyCount;
+// The writer closes key data with 'S': another byte there means that the count and the
+// keys disagree, and the keys ran into the next field.
+void checkKeysEnd(const TextCursor& in, const std::string& what) {
+  if (in.peek() >= 0 && in.peek() != 'S')
+    in.notice(in.position(), "the key data of " + what +
+                                 " does not end with S here: its key count does not match its "
+                                 "keys");
+}
+
+[[nodiscard]] bool readKeyCount(TextCursor& in, long& count, const std::string& what) {
+  const size_t at = in.position();
+  count = readCount(in, 0, "a key count");
+  if (count >= 0 && count <= kMaxFileKeyCount) return true;
+  in.notice(at, "key count " + std::to_string(count) + " of " + what + " is outside 0 to 32759");
+  return false;
 }
 
 struct SlotRule {
@@ -231,24 +306,56 @@ Target applySlotRule(Target t, SlotRule rule) {
   return t;
 }
 
+std::string describeTarget(const Target& t) {
+  if (t.isNone()) return "none";
+  if (t.isNoChange()) return "no change";
+  return t.menu() != nullptr ? "a menu" : "a macro";
+}
+
+// A reference field other than the writer's " X00 ", " X01 " (where no change is kept) and
+// " X1n "/" X2n " with n in its list reads as something the file did not plainly say.
+void checkReference(const TextCursor& in, size_t at, const TargetIndex& index, int kind,
+                    long number, SlotRule rule, const Target& result, const std::string& what) {
+  const bool plain =
+      (kind == '0' && number == 0) || (kind == '0' && number == 1 && rule.keepsNoChange) ||
+      (kind == kKindMenu && !rule.macroOnly && number >= 1 &&
+       static_cast<size_t>(number) <= index.menus.size()) ||
+      (kind == kKindMacro && number >= 1 && static_cast<size_t>(number) <= index.macros.size());
+  if (plain) return;
+  std::string field = "X";
+  field += kind >= 0x20 && kind < 0x7F ? static_cast<char>(kind) : '?';
+  in.notice(at, what + " " + field + std::to_string(number) + " reads as " +
+                    describeTarget(result));
+}
+
 // The rest of a reference field after its X: the kind byte and the number. Nothing is set
 // unless both are there.
 bool readReferenceAfterX(TextCursor& in, const TargetIndex& index, SlotRule rule, Target& target,
-                         char* kind) {
+                         char* kind, const std::string& what) {
+  const size_t at = in.position() - 1;
   const int kindByte = in.take();
   long number = 0;
-  if (kindByte < 0 || !in.readNumber(number)) return false;
+  if (kindByte < 0 || !in.readNumber(number)) {
+    in.notice(at, what + " has no kind and number; it keeps " + describeTarget(target));
+    return false;
+  }
   target = applySlotRule(resolveTarget(index, kindByte, number), rule);
+  if (in.observed()) checkReference(in, at, index, kindByte, number, rule, target, what);
   if (kind != nullptr) *kind = kindOf(target);
   return true;
 }
 
-void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool own) {
+void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool own,
+               const std::string& what) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const SlotRule rule{own, isMovementSlot(slot)};
-    if (!in.skipTo('X')) return;
+    const std::string name = what + " " + kSlotNames[slot];
+    if (!in.skipTo('X')) {
+      in.notice(in.position(), "the file ends before " + name);
+      return;
+    }
     readReferenceAfterX(in, index, rule, state.targets[slot],
-                        isMovementSlot(slot) ? nullptr : &state.kinds[slot]);
+                        isMovementSlot(slot) ? nullptr : &state.kinds[slot], name);
   }
 }
 
@@ -294,41 +401,62 @@ void replaceMenus(MenuData& doc, TargetIndex& index, long count) {
   doc.menuCount = static_cast<int16_t>(count);
 }
 
-bool readMacro(TextCursor& in, Macro& macro) {
+bool readMacro(TextCursor& in, Macro& macro, const std::string& what) {
   long count = 0;
-  if (!readTitle(in, macro.title) || !readKeyCount(in, count)) return false;
-  in.skipTo('S');
-  if (count > 0) readKeys(in, count, macro.seq);
+  if (!readTitle(in, macro.title, what)) {
+    in.notice(in.position(), "the file ends where the title of " + what + " is due");
+    return false;
+  }
+  if (!readKeyCount(in, count, what)) return false;
+  in.skipToAfterLineEnd('S');
+  if (count > 0) readKeys(in, count, macro.seq, what);
+  checkKeysEnd(in, what);
   return true;
 }
 
 // Pixels per mickey: the editor enters 0 to 32767 only, and the panel shows five cells.
-bool validSensitivities(const MouseState& state) {
-  return state.xSensitivity >= 0 && state.ySensitivity >= 0;
+bool validSensitivities(const TextCursor& in, size_t at, const MouseState& state) {
+  if (state.xSensitivity >= 0 && state.ySensitivity >= 0) return true;
+  in.notice(at, "a negative sensitivity");
+  return false;
 }
 
-bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option) {
-  readTitle(in, option.title);  // an end of file here leaves the rest as it is
+bool readOwnMouseState(TextCursor& in, const TargetIndex& index, MenuOption& option,
+                       const std::string& what) {
+  const size_t at = in.position();
+  if (!readField(in, option.mouseState.xSensitivity, "an X sensitivity") ||
+      !readField(in, option.mouseState.ySensitivity, "a Y sensitivity"))
+    return false;
+  if (!validSensitivities(in, at, option.mouseState)) return false;
+  readSlots(in, index, option.mouseState, true, what);
+  return true;
+}
+
+bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
+                const std::string& what) {
+  // An end of file here leaves the rest as it is.
+  if (!readTitle(in, option.title, what))
+    in.notice(in.position(), "the file ends inside " + what + "; the rest is left as it is");
   long count = 0;
-  if (!readKeyCount(in, count)) return false;
+  if (!readKeyCount(in, count, what)) return false;
   if (count > 0) {
-    in.skipTo('S');
-    readKeys(in, count, option.seq);
+    in.skipToAfterLineEnd('S');
+    readKeys(in, count, option.seq, what);
+    checkKeysEnd(in, what);
   }
-  if (in.skipToAny("XU^") == 'X' &&
-      readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget, nullptr))
+  const int follow = in.skipToAnyAfterLineEnd("XU^");
+  if (follow == 'X' && readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget,
+                                           nullptr, "the follow action of " + what))
     option.followKind = option.followTarget.isNone() ? 0 : kindOf(option.followTarget);
-  if (in.skipToAny("RU^") != 'R') {
+  const int own = in.skipToAnyAfterLineEnd("RU^");
+  if (own != 'R') {
+    if (in.observed() && (follow < 0 || own < 0))
+      in.notice(in.position(), "the file ends inside " + what + "; the rest is left as it is");
     option.ownMouseState = 0xFF;
     return true;
   }
   option.ownMouseState = 1;
-  if (!readField(in, option.mouseState.xSensitivity) ||
-      !readField(in, option.mouseState.ySensitivity))
-    return false;
-  if (!validSensitivities(option.mouseState)) return false;
-  readSlots(in, index, option.mouseState, true);
-  return true;
+  return readOwnMouseState(in, index, option, "the own mouse state of " + what);
 }
 
 void buildOptionList(PopupMenu& menu) {
@@ -341,43 +469,95 @@ void buildOptionList(PopupMenu& menu) {
   }
 }
 
-bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu) {
-  if (!readTitle(in, menu.title)) return false;
-  for (int16_t* field : {&menu.attribute, &menu.optionCount, &menu.x, &menu.y})
-    if (!readField(in, *field)) return false;
-  if (menu.attribute < 0 || menu.attribute > 255) return false;
-  if (menu.optionCount < 0 || menu.optionCount > kMaxOptions) return false;
+// The layout pass of a save keeps every pop-up on the screen; a position it would change
+// is noticed at the menu's numbers.
+void checkMenuLocation(const TextCursor& in, size_t at, const PopupMenu& menu,
+                       const std::string& what) {
+  PopupMenu probe;
+  probe.x = menu.x;
+  probe.y = menu.y;
+  probe.popupWidth = menu.popupWidth;
+  probe.optionCount = menu.optionCount;
+  clampMenuLocation(probe);
+  if (probe.x != menu.x || probe.y != menu.y)
+    in.notice(at, "the pop-up of " + what + " at column " + std::to_string(menu.x) + ", row " +
+                      std::to_string(menu.y) + " is moved to column " + std::to_string(probe.x) +
+                      ", row " + std::to_string(probe.y) + " to stay on the screen");
+}
+
+bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu, const std::string& what) {
+  if (!readTitle(in, menu.title, what)) {
+    in.notice(in.position(), "the file ends where the title of " + what + " is due");
+    return false;
+  }
+  const size_t numbers = in.position();
+  const char* names[] = {"the attribute", "the option count", "the column", "the row"};
+  int field = 0;
+  for (int16_t* value : {&menu.attribute, &menu.optionCount, &menu.x, &menu.y})
+    if (!readField(in, *value, names[field++])) return false;
+  if (menu.attribute < 0 || menu.attribute > 255) {
+    in.notice(numbers, "attribute " + std::to_string(menu.attribute) + " of " + what +
+                           " is outside 0 to 255");
+    return false;
+  }
+  if (menu.optionCount < 0 || menu.optionCount > kMaxOptions) {
+    in.notice(numbers, "option count " + std::to_string(menu.optionCount) + " of " + what +
+                           " is outside 0 to 20");
+    return false;
+  }
   buildOptionList(menu);
   menu.popupWidth = static_cast<int16_t>(strnlen(menu.title, kMaxTitle));
-  for (MenuOption* o = menu.firstOption; o->next != nullptr; o = o->next) {
-    if (!readOption(in, index, *o)) return false;
+  int number = 1;
+  for (MenuOption* o = menu.firstOption; o->next != nullptr; o = o->next, ++number) {
+    if (!readOption(in, index, *o, "option " + std::to_string(number) + " of " + what))
+      return false;
     menu.popupWidth = std::max(menu.popupWidth, static_cast<int16_t>(strnlen(o->title, kMaxTitle)));
   }
+  if (in.observed()) checkMenuLocation(in, numbers, menu, what);
   return true;
 }
 
 bool readDocument(TextCursor& in, MenuData& doc) {
   MouseState& global = doc.globalMouseState;
-  if (!readField(in, global.xSensitivity) || !readField(in, global.ySensitivity)) return false;
-  if (!validSensitivities(global)) return false;
-  const long menus = readCount(in, doc.menuCount);
-  const long macros = readCount(in, doc.macroCount);
-  if (menus < 0 || menus > INT16_MAX || macros > INT16_MAX) return false;
+  if (!readField(in, global.xSensitivity, "the X sensitivity") ||
+      !readField(in, global.ySensitivity, "the Y sensitivity"))
+    return false;
+  if (!validSensitivities(in, 0, global)) return false;
+  const size_t counts = in.position();
+  const long menus = readCount(in, doc.menuCount, "the menu count");
+  const long macros = readCount(in, doc.macroCount, "the macro count");
+  if (menus < 0 || menus > INT16_MAX || macros > INT16_MAX) {
+    in.notice(counts, "a count outside 0 to 32767");
+    return false;
+  }
   // The four reserved macros can never be erased, so a file always holds them (and a
   // file without menus and macros is refused with them).
-  if (macros < kReservedMacros) return false;
+  if (macros < kReservedMacros) {
+    in.notice(counts, "the file holds " + std::to_string(macros) +
+                          " macros; the four reserved ones are always there");
+    return false;
+  }
   // Every macro and menu entry takes at least its ':' and its TAB: a file too short for
   // its counts is refused before anything is allocated for them.
-  if (static_cast<size_t>(2 * (menus + macros)) > in.remaining()) return false;
+  if (static_cast<size_t>(2 * (menus + macros)) > in.remaining()) {
+    in.notice(counts, "the file is too short for " + std::to_string(menus) + " menus and " +
+                          std::to_string(macros) + " macros");
+    return false;
+  }
 
   TargetIndex index;
   replaceMacros(doc, index, macros);
   if (menus > 0) replaceMenus(doc, index, menus);
-  readSlots(in, index, global, false);
+  readSlots(in, index, global, false, "the global");
+  int number = 1;
   for (Macro* m : index.macros)
-    if (!readMacro(in, *m)) return false;
+    if (!readMacro(in, *m, "macro " + std::to_string(number++))) return false;
+  number = 1;
   for (PopupMenu* m : index.menus)
-    if (!readMenu(in, index, *m)) return false;
+    if (!readMenu(in, index, *m, "menu " + std::to_string(number++))) return false;
+  if (in.remaining() > 0)
+    in.notice(in.position(), std::to_string(in.remaining()) +
+                                 " bytes after the last entry are not read");
   return true;
 }
 
@@ -439,9 +619,10 @@ Target resolveTarget(const TargetIndex& index, int kind, long number) {
   return Target();
 }
 
-int readMenuText(MenuData& doc, std::span<const uint8_t> bytes, FormatReporter& reporter) {
+int readMenuText(MenuData& doc, std::span<const uint8_t> bytes, FormatReporter& reporter,
+                 TextReadObserver* observer) {
   reporter.note(kDiskIo);
-  TextCursor in(bytes);
+  TextCursor in(bytes, observer);
   if (readDocument(in, doc)) return 0;
   reporter.fail(kTextFileError);
   return -1;

@@ -34,8 +34,25 @@ struct TargetIndex {
 // A kind character and a number as the file gives them: a menu, a macro, none or no change.
 Target resolveTarget(const TargetIndex& index, int kind, long number);
 
+// Something the reader corrected or guessed instead of reading it as written, or why it
+// refused the file, at a byte offset of the file.
+struct TextNotice {
+  size_t offset = 0;
+  std::string what;
+};
+
+// Told of every notice of one read; what the read gives does not depend on it.
+class TextReadObserver {
+ public:
+  virtual void notice(const TextNotice& notice) = 0;
+
+ protected:
+  ~TextReadObserver() = default;
+};
+
 // Rebuilds `doc`, the initial document, from the bytes of a text file. 0 on success; -1
 // after the reporter was told why (the document is then partly replaced).
-int readMenuText(MenuData& doc, std::span<const uint8_t> bytes, FormatReporter& reporter);
+int readMenuText(MenuData& doc, std::span<const uint8_t> bytes, FormatReporter& reporter,
+                 TextReadObserver* observer = nullptr);
 
 }  // namespace mme

@@ -1,6 +1,7 @@
 // mmetool: the menu data formats from the command line. Compiles a menu text file into
-// its image, writes a text file again as Save would, and lists what an image holds.
-// Paths are host paths, taken as given.
+// its image, writes a text file again as Save would, lists what an image holds, turns a
+// text file into readable source and back, rebuilds a text file from an image and checks
+// a hand-edited text file. Paths are host paths, taken as given.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,9 +29,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: mmetool compile [-o OUT] FILE.TMT   write the compiled image (default FILE.TMU)\n"
     "       mmetool format [-o OUT] FILE.TMT    write the text file again as Save writes it\n"
-    "                                           (default standard output)\n"
     "       mmetool dump FILE.TMU               list what a compiled image holds\n"
-    "       mmetool --help | --version\n";
+    "       mmetool export [-o OUT] FILE.TMT    write the menus as readable source\n"
+    "       mmetool import [-o OUT] FILE        make the text file of a source (default FILE.TMT)\n"
+    "       mmetool decompile [-o OUT] FILE.TMU rebuild the text file of an image\n"
+    "       mmetool check FILE.TMT              list what Load would correct or guess\n"
+    "       mmetool --help | --version\n"
+    "See mmetool(1) for the source form, the checks and the exit status.\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -57,6 +62,16 @@ int usageError(const std::string& problem) {
   return kExitUsage;
 }
 
+bool isCommand(const std::string& name) {
+  for (const char* known : {"compile", "format", "dump", "export", "import", "decompile", "check"})
+    if (name == known) return true;
+  return false;
+}
+
+bool takesOutput(const std::string& name) {
+  return name != "dump" && name != "check";
+}
+
 // The command line, or the exit status of a usage error.
 std::optional<Command> parseCommand(const std::vector<std::string>& args, int& status) {
   status = kExitUsage;
@@ -65,13 +80,13 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
     return std::nullopt;
   }
   Command command{args[0], {}, {}};
-  if (command.name != "compile" && command.name != "format" && command.name != "dump") {
+  if (!isCommand(command.name)) {
     usageError("unknown command '" + command.name + "'");
     return std::nullopt;
   }
   bool haveInput = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o" && command.name != "dump") {
+    if (args[i] == "-o" && takesOutput(command.name)) {
       if (i + 1 == args.size() || command.output) {
         usageError(command.output ? "-o given twice" : "-o needs a file name");
         return std::nullopt;

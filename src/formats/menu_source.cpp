@@ -1,0 +1,831 @@
+#include "formats/menu_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/menu_text.h"
+#include "model/cp437.h"
+#include "model/key_names.h"
+
+namespace mme {
+
+namespace {
+
+constexpr int kLineWidth = 78;
+constexpr size_t kStringChunk = 60;  // typed characters in one string of a long run
+constexpr int kMaxSensitivity = 32767;
+
+bool isMovementSlot(int slot) {
+  return slot >= Up_Active;
+}
+
+// Codes the menu text file carries and Load keeps.
+bool isStorableKey(long code) {
+  return (code >= 1 && code <= 127) || (code >= -255 && code <= -2);
+}
+
+std::string hexByte(unsigned value) {
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  return std::string{"\\x"} + kDigits[value >> 4 & 0xF] + kDigits[value & 0xF];
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+std::string quotedKeys(std::string_view typed) {
+  std::string out = "\"";
+  for (const char c : typed) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string keyToken(KeyCode code) {
+  if (const char* name = keyName(code)) return cp437ToUtf8(name);
+  return "<" + std::to_string(code) + ">";
+}
+
+// A key sequence as tokens: a run of typed characters is one quoted string (cut into
+// chunks so that lines stay short), every other key its name or its code.
+std::vector<std::string> keyTokens(const KeySequence& seq) {
+  std::vector<std::string> tokens;
+  std::string run;
+  const auto endRun = [&] {
+    if (!run.empty()) tokens.push_back(quotedKeys(run));
+    run.clear();
+  };
+  for (int i = 0; i < seq.keyCount; ++i) {
+    const KeyCode k = seq.keys[i];
+    if (isOneCharacterKey(k)) {
+      run += static_cast<char>(k);
+      if (run.size() == kStringChunk) endRun();
+    } else {
+      endRun();
+      tokens.push_back(keyToken(k));
+    }
+  }
+  endRun();
+  return tokens;
+}
+
+int displayWidth(const std::string& utf8) {
+  int width = 0;
+  for (const char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  return width;
+}
+
+// `head` followed by the keys, wrapped onto "keys" lines of the given indent.
+void appendWithKeys(std::string& out, const std::string& indent, const std::string& head,
+                    const KeySequence& seq) {
+  std::string line = indent + head;
+  for (const std::string& token : keyTokens(seq)) {
+    if (displayWidth(line) + 1 + displayWidth(token) > kLineWidth &&
+        line.size() > indent.size() + 5) {
+      out += line + "\n";
+      line = indent + "  keys";
+    }
+    line += " " + token;
+  }
+  out += line + "\n";
+}
+
+// How each menu and macro is referred to: its title when that singles it out, otherwise
+// its number.
+class ReferenceNames {
+ public:
+  explicit ReferenceNames(const MenuData& doc) {
+    name(doc.menus.first);
+    name(doc.macros.first);
+  }
+  std::string of(const Target& t) const {
+    if (t.isNone()) return "none";
+    if (t.isNoChange()) return "nochange";
+    const auto it = names_.find(t.record());
+    const std::string ref = it != names_.end() ? it->second : "0";
+    return (t.menu() != nullptr ? "menu " : "macro ") + ref;
+  }
+
+ private:
+  template <class Record>
+  void name(const Record* first) {
+    std::map<std::string, int> uses;
+    for (const Record* r = first; r != nullptr && r->next != nullptr; r = r->next) ++uses[r->title];
+    int number = 1;
+    for (const Record* r = first; r != nullptr && r->next != nullptr; r = r->next, ++number)
+      names_[r] = *r->title != '\0' && uses[r->title] == 1 ? quotedTitle(r->title)
+                                                          : std::to_string(number);
+  }
+  std::unordered_map<const Titled*, std::string> names_;
+};
+
+void appendOption(std::string& out, const ReferenceNames& names, const MenuOption& option) {
+  appendWithKeys(out, "  ", "option " + quotedTitle(option.title), option.seq);
+  if (!option.followTarget.isNone()) out += "    follow " + names.of(option.followTarget) + "\n";
+  const MouseState& own = option.mouseState;
+  if (own.xSensitivity != 0 || own.ySensitivity != 0)
+    out += "    own sensitivity " + std::to_string(own.xSensitivity) + " " +
+           std::to_string(own.ySensitivity) + "\n";
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (!own.targets[slot].isNoChange())
+      out += std::string("    own ") + kSlotNames[slot] + " " + names.of(own.targets[slot]) + "\n";
+}
+
+std::string attributeText(int attribute) {
+  return hexByte(static_cast<unsigned>(attribute) & 0xFF).replace(0, 2, "0x");
+}
+
+void appendMenu(std::string& out, const ReferenceNames& names, const PopupMenu& menu) {
+  out += "menu " + quotedTitle(menu.title) + " at " + std::to_string(menu.x) + " " +
+         std::to_string(menu.y) + " attribute " + attributeText(menu.attribute) + "\n";
+  int written = 0;
+  for (const MenuOption* o = menu.firstOption;
+       o != nullptr && o->next != nullptr && written < menu.optionCount; o = o->next, ++written)
+    appendOption(out, names, *o);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+struct Position {
+  int line = 0;
+  int column = 0;
+};
+
+struct ReadFailure {
+  SourceError error;
+};
+
+[[noreturn]] void fail(Position at, std::string what) {
+  throw ReadFailure{{at.line, at.column, std::move(what)}};
+}
+
+// One character of a quoted string: as written, or a byte given as \xHH.
+struct StringChar {
+  char32_t ch = 0;
+  bool byte = false;
+  int column = 0;
+};
+
+struct Token {
+  Position at;
+  bool quoted = false;
+  std::string word;                // a bare word, UTF-8
+  std::vector<StringChar> string;  // a quoted string, decoded
+};
+
+bool isBlank(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The line as Unicode characters; a byte sequence that is not UTF-8 is an error.
+std::u32string decodeUtf8(std::string_view line, int lineNumber) {
+  std::u32string out;
+  for (size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const Position at{lineNumber, static_cast<int>(out.size()) + 1};
+    size_t extra = 0;
+    char32_t ch = lead;
+    if (lead >= 0xC2 && lead < 0xE0) {
+      extra = 1;
+      ch = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      extra = 2;
+      ch = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+      extra = 3;
+      ch = lead & 0x07;
+    } else if (lead >= 0x80) {
+      fail(at, "the text is not UTF-8 here");
+    }
+    if (i + extra >= line.size() && extra > 0)
+      fail(at, "the text is not UTF-8 here");
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(line[i + k]);
+      if ((c & 0xC0) != 0x80) fail(at, "the text is not UTF-8 here");
+      ch = ch << 6 | (c & 0x3F);
+    }
+    const bool overlong = (extra == 2 && ch < 0x800) || (extra == 3 && ch < 0x10000);
+    if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+      fail(at, "the text is not UTF-8 here");
+    out += ch;
+    i += extra + 1;
+  }
+  return out;
+}
+
+int hexValue(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+std::string toUtf8(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) out += mme::toUtf8(c);
+  return out;
+}
+
+// The tokens of one line: bare words and quoted strings, up to a '#' outside a string.
+std::vector<Token> tokenize(const std::u32string& line, int lineNumber) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  const auto at = [&](size_t index) { return Position{lineNumber, static_cast<int>(index) + 1}; };
+  while (i < line.size()) {
+    if (isBlank(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    Token token;
+    token.at = at(i);
+    if (line[i] != '"') {
+      std::u32string word;
+      for (; i < line.size() && !isBlank(line[i]) && line[i] != '#' && line[i] != '"'; ++i) {
+        if (line[i] < 0x20 || line[i] == 0x7F) fail(at(i), "a control character stands here");
+        word += line[i];
+      }
+      token.word = toUtf8(word);
+      tokens.push_back(std::move(token));
+      continue;
+    }
+    token.quoted = true;
+    for (++i;; ++i) {
+      if (i >= line.size()) fail(token.at, "the string has no closing quote");
+      const char32_t c = line[i];
+      if (c == '"') break;
+      if (c < 0x20 || c == 0x7F)
+        fail(at(i), "a control character stands in the string; write it as \\xHH");
+      if (c != '\\') {
+        token.string.push_back({c, false, static_cast<int>(i) + 1});
+        continue;
+      }
+      const size_t escape = i;
+      if (i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+        token.string.push_back({line[++i], false, static_cast<int>(escape) + 1});
+        continue;
+      }
+      const int high = i + 2 < line.size() && line[i + 1] == 'x' ? hexValue(line[i + 2]) : -1;
+      const int low = high >= 0 && i + 3 < line.size() ? hexValue(line[i + 3]) : -1;
+      if (low < 0) fail(at(escape), "an escape is \\\", \\\\ or \\x and two hexadecimal digits");
+      token.string.push_back(
+          {static_cast<char32_t>(high * 16 + low), true, static_cast<int>(escape) + 1});
+      i += 3;
+    }
+    ++i;
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+// A reference as written, resolved once every record is known.
+struct Reference {
+  Position at;
+  TargetKind kind = TargetKind::Menu;
+  long number = 0;  // 0: by title
+  std::string title;
+};
+
+struct SlotSetting {
+  enum Kind { Unset, None, NoChange, Record } kind = Unset;
+  Reference ref;
+};
+
+struct SourceOption {
+  std::string title;
+  std::vector<KeyCode> keys;
+  SlotSetting follow;
+  SlotSetting slots[kSlotCount];
+  std::optional<std::pair<int16_t, int16_t>> sensitivity;
+};
+
+struct SourceMenu {
+  std::string title;
+  int16_t x = 30, y = 12, attribute = 7;
+  std::vector<SourceOption> options;
+};
+
+struct SourceMacro {
+  std::string title;
+  std::vector<KeyCode> keys;
+};
+
+struct SourceDocument {
+  SlotSetting slots[kSlotCount];
+  std::optional<std::pair<int16_t, int16_t>> sensitivity;
+  std::vector<SourceMacro> macros;
+  std::vector<SourceMenu> menus;
+};
+
+using KeyNameIndex = std::map<std::string, KeyCode>;
+
+// Every key name of the recorder as the source writes it (Shift also as '+').
+KeyNameIndex keyNamesByText() {
+  KeyNameIndex names;
+  for (int code = -255; code <= 127; ++code)
+    if (const char* name = keyName(static_cast<KeyCode>(code))) {
+      names[cp437ToUtf8(name)] = static_cast<KeyCode>(code);
+      if (name[0] == '\x18') names["+" + std::string(name + 1)] = static_cast<KeyCode>(code);
+    }
+  return names;
+}
+
+class StatementReader {
+ public:
+  StatementReader(std::vector<Token> tokens, const KeyNameIndex& keyNames, int lineNumber)
+      : tokens_(std::move(tokens)), keyNames_(keyNames), lineEnd_{lineNumber, 0} {}
+
+  const Token& keyword() { return next("a statement"); }
+
+  // The statement's words, one by one.
+  const Token& next(const char* expected) {
+    if (at_ >= tokens_.size()) fail(endPosition(), std::string(expected) + " is expected");
+    return tokens_[at_++];
+  }
+  bool done() const { return at_ >= tokens_.size(); }
+  bool peekWord(const char* word) const {
+    return at_ < tokens_.size() && !tokens_[at_].quoted && tokens_[at_].word == word;
+  }
+  void expectEnd() {
+    if (!done()) fail(tokens_[at_].at, "the end of the line is expected");
+  }
+
+  std::string title() {
+    const Token& t = next("a title in double quotes");
+    if (!t.quoted) fail(t.at, "a title in double quotes is expected");
+    std::string bytes;
+    for (const StringChar& c : t.string) {
+      const int code = c.byte ? static_cast<int>(c.ch) : unicodeToCp437(c.ch);
+      const Position at{t.at.line, c.column};
+      if (code < 0) fail(at, "this character is not in code page 437");
+      if (code == 0) fail(at, "a title cannot hold the byte 00");
+      if (code == '\t') fail(at, "a title cannot hold a TAB");
+      bytes += static_cast<char>(code);
+    }
+    if (bytes.size() > kMaxTitle) fail(t.at, "a title holds at most 25 characters");
+    return bytes;
+  }
+
+  long number(const char* what, long low, long high) {
+    const Token& t = next(what);
+    long value = 0;
+    if (t.quoted || !parseNumber(t.word, value)) fail(t.at, std::string(what) + " is expected");
+    if (value < low || value > high)
+      fail(t.at, std::string(what) + " from " + std::to_string(low) + " to " +
+                     std::to_string(high) + " is expected");
+    return value;
+  }
+
+  // The rest of the line as keys, appended to `keys`.
+  void keys(std::vector<KeyCode>& keys) {
+    while (!done()) {
+      const Token& t = tokens_[at_++];
+      if (t.quoted) {
+        for (const StringChar& c : t.string) {
+          if (c.byte || c.ch < 0x20 || c.ch > 0x7E)
+            fail({t.at.line, c.column},
+                 "a typed key is a character from space to '~'; write other keys by name or as "
+                 "<code>");
+          push(keys, static_cast<KeyCode>(c.ch), t.at);
+        }
+      } else {
+        push(keys, keyCode(t), t.at);
+      }
+    }
+  }
+
+  SlotSetting target(bool allowNoChange, bool macroOnly, const char* what) {
+    const Token& t = next("none, nochange, menu or macro");
+    SlotSetting s;
+    if (!t.quoted && t.word == "none") {
+      s.kind = SlotSetting::None;
+    } else if (!t.quoted && t.word == "nochange" && allowNoChange) {
+      s.kind = SlotSetting::NoChange;
+    } else if (!t.quoted && t.word == "menu" && !macroOnly) {
+      s.kind = SlotSetting::Record;
+      s.ref = reference(TargetKind::Menu);
+    } else if (!t.quoted && t.word == "macro") {
+      s.kind = SlotSetting::Record;
+      s.ref = reference(TargetKind::Macro);
+    } else {
+      fail(t.at, std::string(what) + " takes " +
+                     (macroOnly        ? "none or macro"
+                      : allowNoChange ? "none, nochange, menu or macro"
+                                      : "none, menu or macro"));
+    }
+    return s;
+  }
+
+  int slot() {
+    const Token& t = next("a slot name or sensitivity");
+    for (int s = 0; s < kSlotCount; ++s)
+      if (!t.quoted && t.word == kSlotNames[s]) return s;
+    if (!t.quoted && t.word == "sensitivity") return kSlotCount;
+    fail(t.at,
+         "Lt_Btn, Mid_Btn, Rt_Btn, Up_Active, Dn_Active, Lt_Active, Rt_Active or sensitivity "
+         "is expected");
+  }
+
+  const Position& lastPosition() const { return tokens_[at_ - 1].at; }
+
+ private:
+  Position endPosition() const {
+    if (tokens_.empty()) return {lineEnd_.line, 1};
+    const Token& last = tokens_.back();
+    const int width = last.quoted ? static_cast<int>(last.string.size()) + 2
+                                  : displayWidth(last.word);
+    return {last.at.line, last.at.column + width + 1};
+  }
+
+  static bool parseNumber(const std::string& word, long& value) {
+    size_t i = 0;
+    const bool negative = !word.empty() && word[0] == '-';
+    if (negative) ++i;
+    int base = 10;
+    if (word.size() > i + 2 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
+      base = 16;
+      i += 2;
+    }
+    if (i >= word.size()) return false;
+    long magnitude = 0;
+    for (; i < word.size(); ++i) {
+      const int digit = hexValue(static_cast<unsigned char>(word[i]));
+      if (digit < 0 || digit >= base) return false;
+      magnitude = std::min(magnitude * base + digit, 1L << 40);
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
+
+  KeyCode keyCode(const Token& t) const {
+    if (t.word.size() > 2 && t.word.front() == '<' && t.word.back() == '>') {
+      long code = 0;
+      if (!parseNumber(t.word.substr(1, t.word.size() - 2), code))
+        fail(t.at, "a key code <number> is expected");
+      if (!isStorableKey(code))
+        fail(t.at, "key code " + t.word +
+                       " cannot be kept in a menu text file (1 to 127, -2 to -255)");
+      return static_cast<KeyCode>(code);
+    }
+    const auto it = keyNames_.find(t.word);
+    if (it == keyNames_.end()) fail(t.at, "unknown key name " + t.word);
+    return it->second;
+  }
+
+  static void push(std::vector<KeyCode>& keys, KeyCode k, Position at) {
+    if (keys.size() >= static_cast<size_t>(kMaxFileKeyCount))
+      fail(at, "a key sequence holds at most " + std::to_string(kMaxFileKeyCount) + " keys");
+    keys.push_back(k);
+  }
+
+  Reference reference(TargetKind kind) {
+    const Token& t = next(kind == TargetKind::Menu ? "a menu's title or number"
+                                                   : "a macro's title or number");
+    Reference ref;
+    ref.at = t.at;
+    ref.kind = kind;
+    if (t.quoted) {
+      --at_;
+      ref.title = title();
+      return ref;
+    }
+    if (!parseNumber(t.word, ref.number) || ref.number < 1)
+      fail(t.at, std::string("a ") + (kind == TargetKind::Menu ? "menu's" : "macro's") +
+                     " title in double quotes or its number is expected");
+    return ref;
+  }
+
+  std::vector<Token> tokens_;
+  size_t at_ = 0;
+  const KeyNameIndex& keyNames_;
+  Position lineEnd_;
+};
+
+// What the statements of the source build, in order.
+class SourceParser {
+ public:
+  explicit SourceParser(SourceDocument& doc) : doc_(doc), keyNames_(keyNamesByText()) {}
+
+  void line(std::vector<Token> tokens, int lineNumber) {
+    if (tokens.empty()) return;
+    StatementReader in(std::move(tokens), keyNames_, lineNumber);
+    const Token& keyword = in.keyword();
+    if (keyword.quoted) fail(keyword.at, "a statement is expected");
+    const std::string& word = keyword.word;
+    const Position at = keyword.at;
+    if (word == "mouse") {
+      setting(in, doc_.slots, doc_.sensitivity, false);
+    } else if (word == "macro") {
+      doc_.macros.push_back({in.title(), {}});
+      in.keys(doc_.macros.back().keys);
+      keysTarget_ = &doc_.macros.back().keys;
+      option_ = nullptr;
+    } else if (word == "menu") {
+      menu(in);
+    } else if (word == "option") {
+      option(in, at);
+    } else if (word == "keys") {
+      if (keysTarget_ == nullptr) fail(at, "keys belong to a macro or an option; none stands above");
+      in.keys(*keysTarget_);
+    } else if (word == "follow") {
+      follow(in, at);
+    } else if (word == "own") {
+      own(in, at);
+    } else {
+      fail(at, "unknown statement " + word +
+                   " (mouse, macro, menu, option, keys, follow or own is expected)");
+    }
+    in.expectEnd();
+  }
+
+ private:
+  static std::pair<int16_t, int16_t> sensitivity(StatementReader& in) {
+    const auto x = static_cast<int16_t>(in.number("an X sensitivity", 0, kMaxSensitivity));
+    const auto y = static_cast<int16_t>(in.number("a Y sensitivity", 0, kMaxSensitivity));
+    return {x, y};
+  }
+
+  // One setting of a mouse state: a slot or the sensitivities, each given once.
+  static void setting(StatementReader& in, SlotSetting (&slots)[kSlotCount],
+                      std::optional<std::pair<int16_t, int16_t>>& sens, bool own) {
+    const int slot = in.slot();
+    const Position at = in.lastPosition();
+    if (slot == kSlotCount) {
+      if (sens) fail(at, "the sensitivity is already set above");
+      sens = sensitivity(in);
+      return;
+    }
+    if (slots[slot].kind != SlotSetting::Unset)
+      fail(at, std::string(kSlotNames[slot]) + " is already set above");
+    slots[slot] = in.target(own, isMovementSlot(slot), kSlotNames[slot]);
+  }
+
+  void menu(StatementReader& in) {
+    SourceMenu menu;
+    menu.title = in.title();
+    bool placed = false, coloured = false;
+    while (!in.done()) {
+      if (in.peekWord("at") && !placed) {
+        in.next("at");
+        menu.x = static_cast<int16_t>(in.number("a column", 0, 79));
+        menu.y = static_cast<int16_t>(in.number("a row", 0, 24));
+        placed = true;
+      } else if (in.peekWord("attribute") && !coloured) {
+        in.next("attribute");
+        menu.attribute = static_cast<int16_t>(in.number("an attribute", 0, 255));
+        coloured = true;
+      } else {
+        fail(in.next("").at, placed && coloured ? "the end of the line is expected"
+                                                : "at COLUMN ROW or attribute VALUE is expected");
+      }
+    }
+    doc_.menus.push_back(std::move(menu));
+    keysTarget_ = nullptr;
+    option_ = nullptr;
+  }
+
+  void option(StatementReader& in, Position at) {
+    if (doc_.menus.empty()) fail(at, "an option belongs to a menu; no menu stands above");
+    SourceMenu& menu = doc_.menus.back();
+    if (menu.options.size() >= static_cast<size_t>(kMaxOptions))
+      fail(at, "a menu holds at most 20 options");
+    menu.options.emplace_back();
+    option_ = &menu.options.back();
+    option_->title = in.title();
+    in.keys(option_->keys);
+    keysTarget_ = &option_->keys;
+  }
+
+  SourceOption& currentOption(Position at, const char* what) {
+    if (option_ == nullptr)
+      fail(at, std::string(what) + " belongs to an option; it must stand below one");
+    return *option_;
+  }
+
+  void follow(StatementReader& in, Position at) {
+    SourceOption& option = currentOption(at, "follow");
+    if (option.follow.kind != SlotSetting::Unset) fail(at, "follow is already set above");
+    option.follow = in.target(false, false, "follow");
+  }
+
+  void own(StatementReader& in, Position at) {
+    SourceOption& option = currentOption(at, "own");
+    setting(in, option.slots, option.sensitivity, true);
+  }
+
+  SourceDocument& doc_;
+  const KeyNameIndex keyNames_;
+  std::vector<KeyCode>* keysTarget_ = nullptr;
+  SourceOption* option_ = nullptr;  // valid while no menu or option is added behind it
+};
+
+// The records of the built document, and the references resolved against the source.
+class DocumentBuilder {
+ public:
+  DocumentBuilder(const SourceDocument& source, MenuData& doc) : source_(source), doc_(doc) {}
+
+  void build(Position end) {
+    if (source_.macros.size() < static_cast<size_t>(kReservedMacros))
+      fail(end, "the first four macros are reserved and must be there; the source has " +
+                    std::to_string(source_.macros.size()));
+    if (source_.macros.size() > INT16_MAX || source_.menus.size() > INT16_MAX)
+      fail(end, "more than 32767 menus or macros");
+    index(source_.menus, menuTitles_);
+    index(source_.macros, macroTitles_);
+    freeDocumentRecords(doc_);
+    doc_.macros.first = doc_.macros.last = new Macro{};
+    for (const SourceMacro& m : source_.macros) {
+      Macro* macro = doc_.macros.last;
+      setTitle(macro->title, m.title.c_str());
+      setKeys(macro->seq, m.keys);
+      appendMacro(doc_);
+      macros_.push_back(macro);
+    }
+    doc_.menus.first = doc_.menus.last = new PopupMenu{};
+    for (const SourceMenu& m : source_.menus) {
+      PopupMenu* menu = doc_.menus.last;
+      setTitle(menu->title, m.title.c_str());
+      appendMenu(doc_);
+      menu->x = m.x;
+      menu->y = m.y;
+      menu->attribute = m.attribute;
+      menus_.push_back(menu);
+    }
+    globalState();
+    for (size_t i = 0; i < source_.menus.size(); ++i) options(source_.menus[i], *menus_[i]);
+  }
+
+ private:
+  template <class Record>
+  static void index(const std::vector<Record>& records,
+                    std::multimap<std::string, size_t>& titles) {
+    for (size_t i = 0; i < records.size(); ++i) titles.emplace(records[i].title, i);
+  }
+
+  static void setKeys(KeySequence& seq, const std::vector<KeyCode>& keys) {
+    seq.clear();
+    if (keys.empty()) return;
+    seq.reserve(static_cast<int>(keys.size()) / 24 * 24 + 24);
+    std::copy(keys.begin(), keys.end(), seq.keys.get());
+    seq.keyCount = static_cast<int16_t>(keys.size());
+  }
+
+  size_t resolve(const Reference& ref) const {
+    const bool menu = ref.kind == TargetKind::Menu;
+    const char* kind = menu ? "menu" : "macro";
+    const size_t count = menu ? menus_.size() : macros_.size();
+    if (ref.number > 0) {
+      if (static_cast<size_t>(ref.number) > count)
+        fail(ref.at, std::string("there is no ") + kind + " " + std::to_string(ref.number) +
+                         " (the source has " + std::to_string(count) + ")");
+      return static_cast<size_t>(ref.number - 1);
+    }
+    const auto& titles = menu ? menuTitles_ : macroTitles_;
+    const auto [first, last] = titles.equal_range(ref.title);
+    if (first == last)
+      fail(ref.at, std::string("there is no ") + kind + " titled " + quotedTitle(ref.title));
+    if (std::next(first) != last)
+      fail(ref.at, std::string("more than one ") + kind + " is titled " +
+                       quotedTitle(ref.title) + "; refer to it by number");
+    return first->second;
+  }
+
+  Target target(const SlotSetting& s, Target unset) const {
+    switch (s.kind) {
+      case SlotSetting::Unset:
+        return unset;
+      case SlotSetting::None:
+        return Target();
+      case SlotSetting::NoChange:
+        return Target::noChange();
+      case SlotSetting::Record:
+        break;
+    }
+    const size_t i = resolve(s.ref);
+    return s.ref.kind == TargetKind::Menu ? Target(menus_[i]) : Target(macros_[i]);
+  }
+
+  static char kindOf(const Target& t) {
+    return t.menu() != nullptr ? kKindMenu : t.macro() != nullptr ? kKindMacro : '0';
+  }
+
+  void globalState() {
+    MouseState& global = doc_.globalMouseState;
+    resetGlobalMouseState(doc_);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      global.targets[slot] = target(source_.slots[slot], global.targets[slot]);
+      if (!isMovementSlot(slot)) global.kinds[slot] = kindOf(global.targets[slot]);
+    }
+    if (source_.sensitivity) std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
+  }
+
+  void options(const SourceMenu& source, PopupMenu& menu) {
+    MenuOption* last = menu.firstOption;
+    for (const SourceOption& o : source.options) {
+      MenuOption* option = newOption();
+      setTitle(option->title, o.title.c_str());
+      setKeys(option->seq, o.keys);
+      option->followTarget = target(o.follow, Target());
+      option->followKind = option->followTarget.isNone() ? 0 : kindOf(option->followTarget);
+      MouseState& state = option->mouseState;
+      for (int slot = 0; slot < kSlotCount; ++slot) {
+        state.targets[slot] = target(o.slots[slot], Target::noChange());
+        if (!isMovementSlot(slot)) state.kinds[slot] = kindOf(state.targets[slot]);
+      }
+      if (o.sensitivity) std::tie(state.xSensitivity, state.ySensitivity) = *o.sensitivity;
+      option->ownMouseState = hasOwnState(*option) ? 1 : 0;
+      option->prev = last->prev;
+      option->next = last;
+      (last->prev != nullptr ? last->prev->next : menu.firstOption) = option;
+      last->prev = option;
+      ++menu.optionCount;
+      const auto width = static_cast<int16_t>(strnlen(option->title, kMaxTitle));
+      if (width > menu.popupWidth) menu.popupWidth = width;
+    }
+  }
+
+  static bool hasOwnState(const MenuOption& option) {
+    const MouseState& s = option.mouseState;
+    if (s.xSensitivity != 0 || s.ySensitivity != 0) return true;
+    for (const Target& t : s.targets)
+      if (!t.isNoChange()) return true;
+    return false;
+  }
+
+  const SourceDocument& source_;
+  MenuData& doc_;
+  std::vector<Macro*> macros_;
+  std::vector<PopupMenu*> menus_;
+  std::multimap<std::string, size_t> menuTitles_, macroTitles_;
+};
+
+}  // namespace
+
+std::string quotedTitle(std::string_view cp437) {
+  std::string out = "\"";
+  for (const char c : cp437) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '"' || b == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else if (b >= 0x80 && b < 0xFF) {
+      out += mme::toUtf8(cp437ToUnicode(b));
+    } else {
+      // Control codes, and 0xFF, whose glyph is an invisible no-break space.
+      out += hexByte(b);
+    }
+  }
+  return out + '"';
+}
+
+std::string menuSourceText(const MenuData& doc) {
+  const ReferenceNames names(doc);
+  const MouseState& global = doc.globalMouseState;
+  std::string out = "# mme menu source; mmetool import makes it a menu text file again\n";
+  out += "mouse sensitivity " + std::to_string(global.xSensitivity) + " " +
+         std::to_string(global.ySensitivity) + "\n";
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    out += std::string("mouse ") + kSlotNames[slot] + " " + names.of(global.targets[slot]) + "\n";
+  out += "\n";
+  int written = 0;
+  for (const Macro* m = doc.macros.first;
+       m != nullptr && m->next != nullptr && written < doc.macroCount; m = m->next, ++written)
+    appendWithKeys(out, "", "macro " + quotedTitle(m->title), m->seq);
+  for (const PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next) {
+    out += "\n";
+    appendMenu(out, names, *m);
+  }
+  return out;
+}
+
+std::optional<SourceError> readMenuSource(std::string_view source, MenuData& doc) {
+  try {
+    SourceDocument parsed;
+    SourceParser parser(parsed);
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start < source.size()) {
+      size_t end = source.find('\n', start);
+      if (end == std::string_view::npos) end = source.size();
+      ++lineNumber;
+      parser.line(tokenize(decodeUtf8(source.substr(start, end - start), lineNumber), lineNumber),
+                  lineNumber);
+      start = end + 1;
+    }
+    DocumentBuilder(parsed, doc).build({std::max(lineNumber, 1), 1});
+    return std::nullopt;
+  } catch (const ReadFailure& failure) {
+    return failure.error;
+  }
+}
+
+}  // namespace mme
