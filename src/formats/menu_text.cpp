@@ -130,6 +130,10 @@ class TextCursor {
   // The next byte, or -1 at the end.
   int take() { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
   int peek() const { return pos_ < bytes_.size() ? bytes_[pos_] : -1; }
+  bool onlyWhiteSpaceLeft() const {
+    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes_.end(),
+                       isWhiteSpace);
+  }
 
   // Consumes bytes up to and including the next `c`; false at the end.
   bool skipTo(char c) { return skipToAny(std::string_view(&c, 1)) >= 0; }
@@ -555,9 +559,11 @@ bool readDocument(TextCursor& in, MenuData& doc) {
   number = 1;
   for (PopupMenu* m : index.menus)
     if (!readMenu(in, index, *m, "menu " + std::to_string(number++))) return false;
-  if (in.remaining() > 0)
-    in.notice(in.position(), std::to_string(in.remaining()) +
-                                 " bytes after the last entry are not read");
+  if (in.observed()) {
+    // The writer ends with the blank after the last number; anything else there is unread.
+    if (!in.onlyWhiteSpaceLeft())
+      in.notice(in.position(), "the bytes after the last entry are not read");
+  }
   return true;
 }
 

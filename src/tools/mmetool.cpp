@@ -2,6 +2,7 @@
 // its image, writes a text file again as Save would, lists what an image holds, turns a
 // text file into readable source and back, rebuilds a text file from an image and checks
 // a hand-edited text file. Paths are host paths, taken as given.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,17 +11,22 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "formats/format_report.h"
+#include "formats/image_decompile.h"
 #include "formats/image_dump.h"
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
+#include "formats/menu_source.h"
 #include "formats/menu_text.h"
 #include "model/document.h"
+#include "tools/file_kinds.h"
 #include "tools/host_files.h"
 
+using mmetool::MenuFileKind;
 using mmetool::readHostFile;
 using mmetool::writeHostFile;
 
@@ -110,6 +116,20 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
   return command;
 }
 
+std::optional<std::vector<uint8_t>> readInput(const std::string& path) {
+  auto bytes = readHostFile(path);
+  if (!bytes)
+    std::cerr << "mmetool: " << path << ": cannot open (" << std::strerror(errno) << ")\n";
+  return bytes;
+}
+
+// False, with the message, when the bytes are plainly another kind of menu file.
+bool isKind(const std::string& path, std::span<const uint8_t> bytes, MenuFileKind wants) {
+  const std::optional<std::string> message = wrongKindMessage(path, bytes, wants);
+  if (message) std::cerr << "mmetool: " << *message << "\n";
+  return !message;
+}
+
 // Reads a text file as Load does, and lays it out as Save does.
 bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   StderrReporter reporter(path);
@@ -118,6 +138,7 @@ bool loadMenuText(const std::string& path, mme::MenuData& doc) {
     reporter.fail(mme::kTextCannotOpen);
     return false;
   }
+  if (!isKind(path, *bytes, MenuFileKind::MenuText)) return false;
   mme::EditorState state;
   mme::initDocument(doc, state);
   if (mme::readMenuText(doc, *bytes, reporter) != 0) return false;
@@ -125,11 +146,23 @@ bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   return true;
 }
 
+// Writes to -o, or to standard output.
+int writeOutput(const Command& command, const std::string& bytes) {
+  if (command.output)
+    return writeHostFile(*command.output, bytes.data(), bytes.size()) ? 0 : kExitFailure;
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
+// -o, or the input's name with `extension` in place of its own.
+std::string outputBeside(const Command& command, const char* extension) {
+  return command.output.value_or(std::filesystem::path(command.input).replace_extension(extension));
+}
+
 int compile(const Command& command) {
   mme::MenuData doc;
   if (!loadMenuText(command.input, doc)) return kExitFailure;
-  const std::string output =
-      command.output.value_or(std::filesystem::path(command.input).replace_extension(".TMU"));
+  const std::string output = outputBeside(command, ".TMU");
   StderrReporter reporter(command.input);
   mme::MemorySink image;
   uint8_t imageTooLarge = 0xFF;
@@ -140,27 +173,116 @@ int compile(const Command& command) {
 int format(const Command& command) {
   mme::MenuData doc;
   if (!loadMenuText(command.input, doc)) return kExitFailure;
-  const std::string text = mme::menuTextBytes(doc);
-  if (command.output)
-    return writeHostFile(*command.output, text.data(), text.size()) ? 0 : kExitFailure;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  return writeOutput(command, mme::menuTextBytes(doc));
 }
 
 int dump(const Command& command) {
-  const auto bytes = readHostFile(command.input);
-  if (!bytes) {
-    std::cerr << "mmetool: " << command.input << ": cannot open (" << std::strerror(errno) << ")\n";
-    return kExitFailure;
-  }
+  const auto bytes = readInput(command.input);
+  if (!bytes) return kExitFailure;
   std::string listing;
   std::string error;
   if (!mme::dumpImage(*bytes, listing, error)) {
+    if (!isKind(command.input, *bytes, MenuFileKind::MenuImage)) return kExitFailure;
     std::cerr << "mmetool: " << command.input << ": not a well-formed image: " << error << "\n";
     return kExitFailure;
   }
   std::cout << listing << std::flush;
   return 0;
+}
+
+int exportSource(const Command& command) {
+  mme::MenuData doc;
+  if (!loadMenuText(command.input, doc)) return kExitFailure;
+  return writeOutput(command, mme::menuSourceText(doc));
+}
+
+int importSource(const Command& command) {
+  const auto bytes = readInput(command.input);
+  if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
+  const std::string output = outputBeside(command, ".TMT");
+  if (!command.output && output == command.input) {
+    std::cerr << "mmetool: " << command.input
+              << ": import would write the text file over its source; give -o\n";
+    return kExitFailure;
+  }
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  const std::string_view source(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (const auto error = mme::readMenuSource(source, doc)) {
+    std::cerr << "mmetool: " << command.input << ": " << error->text() << "\n";
+    return kExitFailure;
+  }
+  mme::layoutImage(doc);
+  const std::string text = mme::menuTextBytes(doc);
+  return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
+}
+
+int decompile(const Command& command) {
+  const auto bytes = readInput(command.input);
+  if (!bytes) return kExitFailure;
+  std::string text;
+  if (const auto fault = mme::decompileImage(*bytes, text)) {
+    if (!isKind(command.input, *bytes, MenuFileKind::MenuImage)) return kExitFailure;
+    std::cerr << "mmetool: " << command.input << ": cannot decompile: " << fault->text() << "\n";
+    return kExitFailure;
+  }
+  const std::string output = outputBeside(command, ".TMT");
+  std::error_code ignored;
+  if (!command.output && std::filesystem::exists(output, ignored)) {
+    std::cerr << "mmetool: " << output << " exists; decompile does not write over it (give -o)\n";
+    return kExitFailure;
+  }
+  return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
+}
+
+// Every notice of a read, in file order, with the line of the offset.
+class NoticeList final : public mme::TextReadObserver {
+ public:
+  explicit NoticeList(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  void notice(const mme::TextNotice& n) override { notices_.push_back(n); }
+
+  void print(std::ostream& out) {
+    std::stable_sort(notices_.begin(), notices_.end(),
+                     [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const bool hasLines = std::find(bytes_.begin(), bytes_.end(), '\n') != bytes_.end();
+    for (const mme::TextNotice& n : notices_) {
+      out << "offset " << n.offset;
+      if (hasLines) out << ", line " << lineOf(n.offset);
+      out << ": " << n.what << "\n";
+    }
+  }
+  bool empty() const { return notices_.empty(); }
+
+ private:
+  // Lines end with LF (the file's LF CR).
+  size_t lineOf(size_t offset) const {
+    const auto end = bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes_.size()));
+    return 1 + static_cast<size_t>(std::count(bytes_.begin(), end, '\n'));
+  }
+
+  std::span<const uint8_t> bytes_;
+  std::vector<mme::TextNotice> notices_;
+};
+
+struct CollectingReporter final : mme::FormatReporter {
+  void fail(const char* message) override { failure = message; }
+  std::string failure;
+};
+
+int check(const Command& command) {
+  const auto bytes = readInput(command.input);
+  if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuText)) return kExitFailure;
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  NoticeList notices(*bytes);
+  CollectingReporter reporter;
+  const bool loads = mme::readMenuText(doc, *bytes, reporter, &notices) == 0;
+  notices.print(std::cout);
+  if (!loads) std::cout << "Load refuses this file: " << reporter.failure << "\n";
+  std::cout << std::flush;
+  return loads && notices.empty() ? 0 : kExitFailure;
 }
 
 }  // namespace
@@ -180,5 +302,9 @@ int main(int argc, char** argv) {
   if (!command) return status;
   if (command->name == "compile") return compile(*command);
   if (command->name == "format") return format(*command);
+  if (command->name == "export") return exportSource(*command);
+  if (command->name == "import") return importSource(*command);
+  if (command->name == "decompile") return decompile(*command);
+  if (command->name == "check") return check(*command);
   return dump(*command);
 }
