@@ -9,6 +9,7 @@
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
 #include "support/menu_documents.h"
+#include "support/random_documents.h"
 
 namespace {
 
@@ -165,48 +166,9 @@ TEST(TextName, TheFileIsTheNameBeforeItsFirstDotWithTmt) {
   EXPECT_EQ(menuTextName("B:TEST.TMU"), "B:TEST.TMT");
 }
 
-// Documents that differ in every part the text file keeps.
-std::vector<std::function<void(MenuData&)>> variedDocuments() {
-  return {
-      [](MenuData&) {},
-      [](MenuData& d) {
-        EditorState s;
-        mmetest::buildExample(d, s);
-      },
-      [](MenuData& d) {
-        d.globalMouseState.xSensitivity = 1;
-        d.globalMouseState.ySensitivity = 32767;
-        d.globalMouseState.targets[Up_Active] = Target();
-        for (int m = 0; m < 3; ++m) {
-          PopupMenu* menu =
-              addMenu(d, ("Menu number " + std::to_string(m)).c_str(), 5 * m, 2 * m, 16 * m + 7);
-          for (int o = 0; o < 20; ++o) {
-            MenuOption* option =
-                addOption(*menu, std::string(static_cast<size_t>(o + 1), 'a' + m).c_str());
-            setKeys(option->seq, std::vector<int>(static_cast<size_t>(o * 7), -60 - o));
-          }
-        }
-        d.globalMouseState.targets[Rt_Btn] = menuAt(d, 2);
-        d.globalMouseState.kinds[Rt_Btn] = kKindMenu;
-      },
-      [](MenuData& d) {
-        for (int k = 0; k < 30; ++k)
-          setKeys(addMacro(d, ("M" + std::to_string(k)).c_str())->seq,
-                  std::vector<int>(static_cast<size_t>(k), k % 2 ? -132 : 127));
-        PopupMenu* menu = addMenu(d, "Twenty-five characters!!!");
-        MenuOption* option = addOption(*menu, "x");
-        option->mouseState.xSensitivity = 4;
-        option->mouseState.targets[Lt_Btn] = Target();
-        option->mouseState.targets[Mid_Btn] = macroAt(d, 33);
-        option->mouseState.targets[Up_Active] = macroAt(d, 20);
-        mmetest::setFollow(*option, macroAt(d, 30));
-      },
-  };
-}
-
 TEST(TextRoundTrip, WriteReadWriteGivesTheSameBytes) {
   int index = 0;
-  for (const auto& build : variedDocuments()) {
+  for (const auto& build : mmetest::variedDocuments()) {
     MenuData doc;
     EditorState state;
     initDocument(doc, state);
