@@ -124,15 +124,20 @@ class TextCursor {
   size_t remaining() const { return bytes_.size() - pos_; }
   size_t position() const { return pos_; }
   bool observed() const { return observer_ != nullptr; }
-  void notice(size_t at, std::string what) const {
-    if (observer_ != nullptr) observer_->notice({at, std::move(what)});
+  // Once the end of the file is noticed, what goes unread after it says nothing new.
+  void notice(size_t at, std::string what) {
+    if (observer_ == nullptr || endNoticed_) return;
+    endNoticed_ = at >= bytes_.size();
+    observer_->notice({at, std::move(what)});
   }
   // The next byte, or -1 at the end.
   int take() { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
   int peek() const { return pos_ < bytes_.size() ? bytes_[pos_] : -1; }
-  bool onlyWhiteSpaceLeft() const {
-    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes_.end(),
-                       isWhiteSpace);
+  // The offset of the next byte that is not white space, or the size of the file.
+  size_t nextNonWhiteSpace() const {
+    size_t at = pos_;
+    while (at < bytes_.size() && isWhiteSpace(bytes_[at])) ++at;
+    return at;
   }
 
   // Consumes bytes up to and including the next `c`; false at the end.
@@ -173,7 +178,7 @@ class TextCursor {
   static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
   // The bytes [from, to) hold one line break or more, each LF then CR.
-  void checkLineEnd(size_t from, size_t to) const {
+  void checkLineEnd(size_t from, size_t to) {
     bool sawBreak = false;
     for (size_t i = from; i < to; ++i) {
       const uint8_t b = bytes_[i];
@@ -197,6 +202,7 @@ class TextCursor {
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;
   TextReadObserver* observer_;
+  bool endNoticed_ = false;
 };
 
 bool fits16(long value) {
@@ -282,13 +288,16 @@ void readKeys(TextCursor& in, long count, KeySequence& seq, const std::string& w
   seq.keyCount = static_cast<int16_t>(kept.size());
 }
 
-// The writer closes key data with 'S': another byte there means that the count and the
-// keys disagree, and the keys ran into the next field.
-void checkKeysEnd(const TextCursor& in, const std::string& what) {
-  if (in.peek() >= 0 && in.peek() != 'S')
+// The writer closes key data with 'S', which the next skip passes over anyway. Another byte
+// there means that the count and the keys disagree: the keys ran into the next field.
+void closeKeys(TextCursor& in, const std::string& what) {
+  if (in.peek() == 'S') {
+    in.take();
+  } else if (in.peek() >= 0) {
     in.notice(in.position(), "the key data of " + what +
                                  " does not end with S here: its key count does not match its "
                                  "keys");
+  }
 }
 
 [[nodiscard]] bool readKeyCount(TextCursor& in, long& count, const std::string& what) {
@@ -318,7 +327,7 @@ std::string describeTarget(const Target& t) {
 
 // A reference field other than the writer's " X00 ", " X01 " (where no change is kept) and
 // " X1n "/" X2n " with n in its list reads as something the file did not plainly say.
-void checkReference(const TextCursor& in, size_t at, const TargetIndex& index, int kind,
+void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kind,
                     long number, SlotRule rule, const Target& result, const std::string& what) {
   const bool plain =
       (kind == '0' && number == 0) || (kind == '0' && number == 1 && rule.keepsNoChange) ||
@@ -414,12 +423,12 @@ bool readMacro(TextCursor& in, Macro& macro, const std::string& what) {
   if (!readKeyCount(in, count, what)) return false;
   in.skipToAfterLineEnd('S');
   if (count > 0) readKeys(in, count, macro.seq, what);
-  checkKeysEnd(in, what);
+  closeKeys(in, what);
   return true;
 }
 
 // Pixels per mickey: the editor enters 0 to 32767 only, and the panel shows five cells.
-bool validSensitivities(const TextCursor& in, size_t at, const MouseState& state) {
+bool validSensitivities(TextCursor& in, size_t at, const MouseState& state) {
   if (state.xSensitivity >= 0 && state.ySensitivity >= 0) return true;
   in.notice(at, "a negative sensitivity");
   return false;
@@ -446,7 +455,7 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
   if (count > 0) {
     in.skipToAfterLineEnd('S');
     readKeys(in, count, option.seq, what);
-    checkKeysEnd(in, what);
+    closeKeys(in, what);
   }
   const int follow = in.skipToAnyAfterLineEnd("XU^");
   if (follow == 'X' && readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget,
@@ -475,7 +484,7 @@ void buildOptionList(PopupMenu& menu) {
 
 // The layout pass of a save keeps every pop-up on the screen; a position it would change
 // is noticed at the menu's numbers.
-void checkMenuLocation(const TextCursor& in, size_t at, const PopupMenu& menu,
+void checkMenuLocation(TextCursor& in, size_t at, const PopupMenu& menu,
                        const std::string& what) {
   PopupMenu probe;
   probe.x = menu.x;
@@ -561,8 +570,9 @@ bool readDocument(TextCursor& in, MenuData& doc) {
     if (!readMenu(in, index, *m, "menu " + std::to_string(number++))) return false;
   if (in.observed()) {
     // The writer ends with the blank after the last number; anything else there is unread.
-    if (!in.onlyWhiteSpaceLeft())
-      in.notice(in.position(), "the bytes after the last entry are not read");
+    const size_t rest = in.nextNonWhiteSpace();
+    if (rest < in.position() + in.remaining())
+      in.notice(rest, "the bytes after the last entry are not read");
   }
   return true;
 }
