@@ -119,7 +119,8 @@ TEST_F(MmetoolTest, BadFilesFailWithAMessageAndNoOutput) {
 TEST_F(MmetoolTest, UsageErrorsGiveOneLineAndExitTwo) {
   for (const char* args : {"", "frobnicate MENU.TMT", "compile", "compile MENU.TMT MORE.TMT",
                            "compile -o", "compile -o a -o b MENU.TMT", "dump -o x MENU_IMG.TMU",
-                           "format --bogus MENU.TMT", "--help extra"}) {
+                           "format --bogus MENU.TMT", "--help extra", "check -o x MENU.TMT",
+                           "import", "decompile a.TMU b.TMU", "export -o"}) {
     const ToolRun run = mmetool(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
@@ -132,9 +133,116 @@ TEST_F(MmetoolTest, HelpAndVersion) {
   ToolRun run = mmetool("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("mmetool compile [-o OUT] FILE.TMT"), std::string::npos);
+  EXPECT_NE(run.out.find("mmetool(1)"), std::string::npos);
   run = mmetool("--version");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "mmetool 1.30\n");
+}
+
+TEST_F(MmetoolTest, ExportWritesTheSourceAndImportTheTextFileBack) {
+  ToolRun run = mmetool("export MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, fixture("example.mms"));
+  run = mmetool("export -o menu.mms MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  run = mmetool("import menu.mms");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("menu.TMT"), fixture("example.TMT"));
+  run = mmetool("import -o other.TMT menu.mms");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("other.TMT"), fixture("example.TMT"));
+}
+
+TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
+  dir.write("bad.mms", fixture("example.mms") + "macro \"M\" [F13]\n");
+  ToolRun run = mmetool("import bad.mms");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mmetool: bad.mms: line 23, column 11: unknown key name [F13]\n");
+  EXPECT_FALSE(dir.exists("bad.TMT"));
+  dir.write("src.TMT", fixture("example.mms"));
+  run = mmetool("import src.TMT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("import would write the text file over its source; give -o"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.read("src.TMT"), fixture("example.mms"));
+}
+
+TEST_F(MmetoolTest, DecompileRebuildsTheTextFileOfAnImage) {
+  ToolRun run = mmetool("decompile MENU_IMG.TMU");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("MENU_IMG.TMT"), fixture("example.TMT"));
+  // An existing text file is not written over without -o.
+  dir.write("MENU_IMG.TMT", "mine");
+  run = mmetool("decompile MENU_IMG.TMU");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("MENU_IMG.TMT exists; decompile does not write over it (give -o)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.read("MENU_IMG.TMT"), "mine");
+  run = mmetool("decompile -o MENU_IMG.TMT MENU_IMG.TMU");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("MENU_IMG.TMT"), fixture("example.TMT"));
+  dir.write("CUT.TMU", fixture("example.TMU").substr(0, 100));
+  run = mmetool("decompile CUT.TMU");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "mmetool: CUT.TMU: cannot decompile: offset 100: the image ends inside a "
+            "mouse-state block\n");
+  EXPECT_FALSE(dir.exists("CUT.TMT"));
+}
+
+TEST_F(MmetoolTest, CheckListsWhatLoadWouldCorrectAndExitsOneThen) {
+  ToolRun run = mmetool("check MENU.TMT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  // A text editor that drops the CRs: the Enter key of option Quit goes with them.
+  std::string text = fixture("example.TMT");
+  std::erase(text, '\r');
+  dir.write("NOCR.TMT", text);
+  run = mmetool("check NOCR.TMT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("offset 46, line 1: a line end LF without its CR\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("offset 185, line 16: the key data of option 2 of menu 1 does not end "
+                         "with S here"),
+            std::string::npos)
+      << run.out;
+  dir.write("BAD.TMT", " 5 10  0 0 ");
+  run = mmetool("check BAD.TMT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "offset 5: the file holds 0 macros; the four reserved ones are always there\n"
+            "Load refuses this file: Disk I/O Error - File (~.TMT) Error\n");
+  EXPECT_EQ(mmetool("check MISSING.TMT").status, 1);
+}
+
+TEST_F(MmetoolTest, TheWrongKindOfFileIsNamed) {
+  const std::string image = "MENU_IMG.TMU looks like a compiled menu image; this command reads "
+                            "menu text files (.TMT)\n";
+  const std::string text = "MENU.TMT looks like a menu text file; this command reads compiled "
+                           "menu images (.TMU)\n";
+  const struct {
+    const char* args;
+    std::string message;
+  } cases[] = {
+      {"format MENU_IMG.TMU", image},
+      {"compile -o x.TMU MENU_IMG.TMU", image},
+      {"export MENU_IMG.TMU", image},
+      {"check MENU_IMG.TMU", image},
+      {"dump MENU.TMT", text},
+      {"decompile -o x.TMT MENU.TMT", text},
+      {"import -o x.TMT MENU.TMT", "MENU.TMT looks like a menu text file; this command reads menu "
+                                   "source (as mmetool export writes it)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = mmetool(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, "mmetool: " + c.message) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_FALSE(dir.exists("x.TMU") || dir.exists("x.TMT")) << c.args;
+  }
 }
 
 }  // namespace
