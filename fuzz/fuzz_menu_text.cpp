@@ -1,7 +1,10 @@
-// Any byte stream as a menu text file: read it, lay it out, write both files again.
+// Any byte stream as a menu text file: read it, lay it out, write both files again; read
+// again with an observer, as mmetool check does, which must not change what is read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
+#include <string>
 
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
@@ -13,6 +16,22 @@ namespace {
 struct QuietReporter final : mme::FormatReporter {
   void fail(const char*) override {}
 };
+
+struct CountingObserver final : mme::TextReadObserver {
+  void notice(const mme::TextNotice&) override { ++notices; }
+  size_t notices = 0;
+};
+
+// The text file that a read of `bytes` gives, laid out; empty when it is refused.
+std::string readBack(std::span<const uint8_t> bytes, mme::TextReadObserver* observer) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  QuietReporter reporter;
+  if (mme::readMenuText(doc, bytes, reporter, observer) != 0) return {};
+  mme::layoutImage(doc);
+  return mme::menuTextBytes(doc);
+}
 
 }  // namespace
 
@@ -29,5 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mme::writeImage(doc, image, reporter, tooLarge);
   mme::MemorySink text;
   mme::writeMenuText(doc, text);
+  CountingObserver observer;
+  const std::span<const uint8_t> bytes(data, size);
+  if (readBack(bytes, &observer) != readBack(bytes, nullptr)) std::abort();
   return 0;
 }

@@ -9,7 +9,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for pair in fuzz_menu_text:menu_text fuzz_image_dump:image; do
+for pair in fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_menu_source:menu_source; do
   target=${pair%%:*}
   corpus=${pair##*:}
   bin=build-fuzz/bin/$target

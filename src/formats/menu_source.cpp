@@ -729,7 +729,13 @@ class DocumentBuilder {
   void options(const SourceMenu& source, PopupMenu& menu) {
     MenuOption* last = menu.firstOption;
     for (const SourceOption& o : source.options) {
+      // Linked first: the document owns it even when a reference below is an error.
       MenuOption* option = newOption();
+      option->prev = last->prev;
+      option->next = last;
+      (last->prev != nullptr ? last->prev->next : menu.firstOption) = option;
+      last->prev = option;
+      ++menu.optionCount;
       setTitle(option->title, o.title.c_str());
       setKeys(option->seq, o.keys);
       option->followTarget = target(o.follow, Target());
@@ -741,11 +747,6 @@ class DocumentBuilder {
       }
       if (o.sensitivity) std::tie(state.xSensitivity, state.ySensitivity) = *o.sensitivity;
       option->ownMouseState = hasOwnState(*option) ? 1 : 0;
-      option->prev = last->prev;
-      option->next = last;
-      (last->prev != nullptr ? last->prev->next : menu.firstOption) = option;
-      last->prev = option;
-      ++menu.optionCount;
       const auto width = static_cast<int16_t>(strnlen(option->title, kMaxTitle));
       if (width > menu.popupWidth) menu.popupWidth = width;
     }
