@@ -19,6 +19,7 @@
 
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
+#include "formats/menu_source.h"
 #include "formats/menu_text.h"
 #include "model/document.h"
 #include "pc/scripted_host.h"
@@ -28,6 +29,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kScales[] = {1, 2, 4, 8, 16, 32};
 
 struct QuietReporter final : mme::FormatReporter {
   void fail(const char*) override {}
@@ -98,15 +101,74 @@ void roundTrip(const std::string& text, size_t& imageBytes) {
   imageBytes = written ? image.data.size() : 0;
 }
 
-double medianSeconds(const std::string& text, size_t& imageBytes) {
+// Export then import, as mmetool does them: the text file read and laid out, its source
+// written; the source read, laid out and written as a text file again.
+void sourceRoundTrip(const std::string& text, size_t& sourceBytes) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  QuietReporter reporter;
+  mme::readMenuText(doc, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                    reporter);
+  mme::layoutImage(doc);
+  const std::string source = mme::menuSourceText(doc);
+  mme::MenuData back;
+  mme::initDocument(back, state);
+  mme::readMenuSource(source, back);
+  mme::layoutImage(back);
+  mme::MemorySink out;
+  mme::writeMenuText(back, out);
+  sourceBytes = source.size();
+}
+
+template <class Work>
+double medianSeconds(Work work) {
   std::vector<double> runs;
   for (int i = 0; i < 41; ++i) {
     const auto start = Clock::now();
-    roundTrip(text, imageBytes);
+    work();
     runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
   std::nth_element(runs.begin(), runs.begin() + 20, runs.end());
   return runs[20];
+}
+
+void fileFigures() {
+  std::printf("Files: read + layout + image + text write, median of 41 runs\n");
+  std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "image B", "us/doc", "ns/byte");
+  double first = 0, eighth = 0, last = 0;
+  for (int scale : kScales) {
+    const std::string text = documentText(scale);
+    size_t imageBytes = 0;
+    const double seconds = medianSeconds([&] { roundTrip(text, imageBytes); });
+    const double perByte = seconds * 1e9 / static_cast<double>(text.size());
+    if (scale == 1) first = seconds;
+    if (scale == 8) eighth = seconds;
+    last = seconds;
+    std::printf("%5dx %10zu %10zu %12.1f %12.2f%s\n", scale, text.size(), imageBytes, seconds * 1e6,
+                perByte, imageBytes == 0 ? "  (image refused)" : "");
+  }
+  std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
+              eighth / first, last / first);
+  std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
+}
+
+void sourceFigures() {
+  std::printf("\nSource: export + import (text read, source written, source read, text written)\n");
+  std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "source B", "us/doc", "ns/byte");
+  double first = 0, eighth = 0, last = 0;
+  for (int scale : kScales) {
+    const std::string text = documentText(scale);
+    size_t sourceBytes = 0;
+    const double seconds = medianSeconds([&] { sourceRoundTrip(text, sourceBytes); });
+    if (scale == 1) first = seconds;
+    if (scale == 8) eighth = seconds;
+    last = seconds;
+    std::printf("%5dx %10zu %10zu %12.1f %12.2f\n", scale, text.size(), sourceBytes,
+                seconds * 1e6, seconds * 1e9 / static_cast<double>(text.size()));
+  }
+  std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
+              eighth / first, last / first);
 }
 
 }  // namespace
@@ -257,23 +319,8 @@ void idleAndLatencyFigures(const std::string& mme) {
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
-  std::printf("Files: read + layout + image + text write, median of 41 runs\n");
-  std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "image B", "us/doc", "ns/byte");
-  double first = 0, eighth = 0, last = 0;
-  for (int scale : {1, 2, 4, 8, 16, 32}) {
-    const std::string text = documentText(scale);
-    size_t imageBytes = 0;
-    const double seconds = medianSeconds(text, imageBytes);
-    const double perByte = seconds * 1e9 / static_cast<double>(text.size());
-    if (scale == 1) first = seconds;
-    if (scale == 8) eighth = seconds;
-    last = seconds;
-    std::printf("%5dx %10zu %10zu %12.1f %12.2f%s\n", scale, text.size(), imageBytes, seconds * 1e6,
-                perByte, imageBytes == 0 ? "  (image refused)" : "");
-  }
-  std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
-              eighth / first, last / first);
-  std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
+  fileFigures();
+  sourceFigures();
   outputFigures();
   idleAndLatencyFigures(mme);
   return 0;

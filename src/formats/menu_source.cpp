@@ -29,9 +29,10 @@ bool isStorableKey(long code) {
   return (code >= 1 && code <= 127) || (code >= -255 && code <= -2);
 }
 
-std::string hexByte(unsigned value) {
+// Two hexadecimal digits after `prefix`.
+std::string hexByte(unsigned value, const char* prefix = "\\x") {
   constexpr const char* kDigits = "0123456789ABCDEF";
-  return std::string{"\\x"} + kDigits[value >> 4 & 0xF] + kDigits[value & 0xF];
+  return std::string(prefix) + kDigits[value >> 4 & 0xF] + kDigits[value & 0xF];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -48,7 +49,9 @@ std::string quotedKeys(std::string_view typed) {
 
 std::string keyToken(KeyCode code) {
   if (const char* name = keyName(code)) return cp437ToUtf8(name);
-  return "<" + std::to_string(code) + ">";
+  std::string token(1, '<');  // appended, not "<" + ..., which GCC 12 warns about wrongly
+  token += std::to_string(code);
+  return token += '>';
 }
 
 // A key sequence as tokens: a run of typed characters is one quoted string (cut into
@@ -138,7 +141,7 @@ void appendOption(std::string& out, const ReferenceNames& names, const MenuOptio
 }
 
 std::string attributeText(int attribute) {
-  return hexByte(static_cast<unsigned>(attribute) & 0xFF).replace(0, 2, "0x");
+  return hexByte(static_cast<unsigned>(attribute) & 0xFF, "0x");
 }
 
 void appendMenu(std::string& out, const ReferenceNames& names, const PopupMenu& menu) {
@@ -332,7 +335,7 @@ KeyNameIndex keyNamesByText() {
   for (int code = -255; code <= 127; ++code)
     if (const char* name = keyName(static_cast<KeyCode>(code))) {
       names[cp437ToUtf8(name)] = static_cast<KeyCode>(code);
-      if (name[0] == '\x18') names["+" + std::string(name + 1)] = static_cast<KeyCode>(code);
+      if (name[0] == '\x18') names[std::string(1, '+').append(name + 1)] = static_cast<KeyCode>(code);
     }
   return names;
 }
