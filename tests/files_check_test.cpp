@@ -56,16 +56,23 @@ std::vector<NoticeCase> noticeCases() {
       {"as Save writes it", kHeader + kMacros + kMenuLine + kOption, {}},
       {"a reference outside the list", " 5 10  1 4  X15 " + kHeader.substr(17) + kMacros +
                                            kMenuLine + kOption,
-       {{12, "the global Lt_Btn X15 reads as none"}}},
+       {{12, "Lt_Btn of the global mouse state: X15 reads as none"}}},
       {"no change in the global state",
        " 5 10  1 4  X00  X01 " + kHeader.substr(22) + kMacros + kMenuLine + kOption,
-       {{17, "the global Mid_Btn X01 reads as none"}}},
+       {{17, "Mid_Btn of the global mouse state: X01 reads as none"}}},
       {"a menu in a movement slot",
        " 5 10  1 4  X00  X00  X00  X11 " + kHeader.substr(32) + kMacros + kMenuLine + kOption,
-       {{27, "the global Up_Active X11 reads as none"}}},
+       {{27, "Up_Active of the global mouse state: X11 reads as none"}}},
       {"an unknown kind", kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 0 \n\r\n\r X71 \n\r U",
-       {{body + kMenuLine.size() + 18, "the follow action of option 1 of menu 1 X71 reads as "
+       {{body + kMenuLine.size() + 18, "the follow action of option 1 of menu 1: X71 reads as "
                                        "none"}}},
+      {"an own slot outside the list",
+       kHeader + kMacros + kMenuLine +
+           "\n\r T :Opt\t 0 \n\r\n\r U\n\r R 0 0  X01  X25  X01  X01  X01  X01  X01 ",
+       {{body + kMenuLine.size() + 34, "Mid_Btn of the own mouse state of option 1 of menu 1: X25 "
+                                       "reads as none"}}},
+      {"a number missing", kHeader + kMacros + "\n\r T :Main\t 7 1 30 " + kOption,
+       {{body + 18, "no number for the row; it keeps 0"}}},
       {"a key code dropped",
        kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 2 \n\r Sa\x00S\n\r U\n\r U"s,
        {{body + kMenuLine.size() + 18, "key code 0 of option 1 of menu 1 is dropped"}}},

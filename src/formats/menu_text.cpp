@@ -150,7 +150,8 @@ class TextCursor {
   // The same where the writer puts a line break before the marker: a break that is not
   // LF CR is noticed.
   int skipToAnyAfterLineEnd(std::string_view set) {
-    const size_t from = pos_;
+    // Blanks that a number's read passed over belong to the gap before the marker.
+    const size_t from = pos_ == blanksTo_ ? blanksFrom_ : pos_;
     const int found = skipToAny(set);
     if (observed() && found >= 0) checkLineEnd(from, pos_ - 1);
     return found;
@@ -159,7 +160,9 @@ class TextCursor {
 
   // A decimal integer after any white space, as "%d" reads it; false when none stands there.
   bool readNumber(long& value) {
+    blanksFrom_ = pos_;
     while (pos_ < bytes_.size() && isWhiteSpace(bytes_[pos_])) ++pos_;
+    blanksTo_ = pos_;
     size_t p = pos_;
     bool negative = false;
     if (p < bytes_.size() && (bytes_[p] == '-' || bytes_[p] == '+')) negative = bytes_[p++] == '-';
@@ -203,6 +206,7 @@ class TextCursor {
   size_t pos_ = 0;
   TextReadObserver* observer_;
   bool endNoticed_ = false;
+  size_t blanksFrom_ = 0, blanksTo_ = 0;  // the white space before the last number read
 };
 
 bool fits16(long value) {
@@ -337,7 +341,7 @@ void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kin
   if (plain) return;
   std::string field = "X";
   field += kind >= 0x20 && kind < 0x7F ? static_cast<char>(kind) : '?';
-  in.notice(at, what + " " + field + std::to_string(number) + " reads as " +
+  in.notice(at, what + ": " + field + std::to_string(number) + " reads as " +
                     describeTarget(result));
 }
 
@@ -362,7 +366,7 @@ void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool
                const std::string& what) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const SlotRule rule{own, isMovementSlot(slot)};
-    const std::string name = what + " " + kSlotNames[slot];
+    const std::string name = std::string(kSlotNames[slot]) + " of " + what;
     if (!in.skipTo('X')) {
       in.notice(in.position(), "the file ends before " + name);
       return;
@@ -561,7 +565,7 @@ bool readDocument(TextCursor& in, MenuData& doc) {
   TargetIndex index;
   replaceMacros(doc, index, macros);
   if (menus > 0) replaceMenus(doc, index, menus);
-  readSlots(in, index, global, false, "the global");
+  readSlots(in, index, global, false, "the global mouse state");
   int number = 1;
   for (Macro* m : index.macros)
     if (!readMacro(in, *m, "macro " + std::to_string(number++))) return false;
