@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "model/checks.h"
+
 namespace {
 
 using namespace mme;
@@ -13,18 +15,8 @@ struct DocumentTest : ::testing::Test {
   EditorState state;
   void SetUp() override { initDocument(doc, state); }
 
-  Macro* addMacro(const char* title) {
-    setTitle(doc.macros.last->title, title);
-    Macro* m = doc.macros.last;
-    appendMacro(doc);
-    return m;
-  }
-  PopupMenu* addMenu(const char* title) {
-    setTitle(doc.menus.last->title, title);
-    PopupMenu* m = doc.menus.last;
-    appendMenu(doc);
-    return m;
-  }
+  Macro* addMacro(const char* title) { return appendMacro(doc, title); }
+  PopupMenu* addMenu(const char* title) { return appendMenu(doc, title); }
 };
 
 TEST_F(DocumentTest, InitialDocumentHasTheFourReservedMacros) {

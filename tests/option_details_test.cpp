@@ -186,8 +186,7 @@ TEST_F(OptionDetailsTest, EmptyClearsTheFollowActionAndKeepsItsKind) {
 TEST_F(OptionDetailsTest, ALongFollowTargetShowsItsFirstTenCharacters) {
   withMenus({{"Main", {"A"}}});
   host.act([&](pc::Machine&) {
-    mme::setTitle(editor->doc.macros.last->title, "AVeryLongMacroName");
-    mme::appendMacro(editor->doc);
+    mmetest::addMacro(editor->doc, "AVeryLongMacroName");
   });
   openDetails();
   chooseFollow(1);
@@ -287,9 +286,9 @@ TEST_F(OptionDetailsTest, LeavingTheOptionsMouseStateShowsTheGlobalPanelAgain) {
 // The box on its own, asked for beyond its last place.
 TEST_F(OptionDetailsTest, TheBoxStaysOnTheScreen) {
   mme::Editor& ed = startEditor();
-  mme::PopupMenu* m = mmetest::addMenuRecord(ed, "Main");
+  mme::PopupMenu* m = mmetest::addMenu(ed.doc, "Main");
   ed.state.currentMenu = m;
-  ed.state.currentOption = mmetest::addOptionRecord(*m, "A");
+  ed.state.currentOption = mmetest::addOption(*m, "A");
   host.check([&](pc::Machine& machine) {
     EXPECT_EQ(text(19, 50, 29), "╔═══════════════════════════╗");
     EXPECT_EQ(text(23, 50, 29), "╚═══════════════════════════╝");
@@ -307,9 +306,9 @@ TEST_F(OptionDetailsTest, TheBoxStaysOnTheScreen) {
 // screen; the line that called it is lit where it is.
 TEST_F(OptionDetailsTest, AMovedChoiceBoxLightsTheLineWhereItIs) {
   mme::Editor& ed = startEditor();
-  mme::PopupMenu* m = mmetest::addMenuRecord(ed, "Main");
+  mme::PopupMenu* m = mmetest::addMenu(ed.doc, "Main");
   ed.state.currentMenu = m;
-  ed.state.currentOption = mmetest::addOptionRecord(*m, "A");
+  ed.state.currentOption = mmetest::addOption(*m, "A");
   std::vector<std::string> before;
   std::string beforeAttrs;
   host.check([&](pc::Machine& machine) {

@@ -133,16 +133,7 @@ bool MacroBox::erase() {
     return false;
   }
   if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) return false;
-  MenuData& doc = ed.doc;
-  if (m->prev != nullptr)
-    m->prev->next = m->next;
-  else
-    doc.macros.first = m->next;
-  m->next->prev = m->prev;
-  if (releaseTarget(doc, m, true)) drawActionValues(ed, PanelForm::Global, doc.globalMouseState);
-  releaseOptionReferences(doc, m);
-  --doc.macroCount;
-  delete m;
+  if (eraseMacro(ed.doc, m)) drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
   ed.state.currentMacro = nullptr;  // nothing may read the erased record
   ed.state.changedFlag = 1;
   return true;

@@ -67,18 +67,7 @@ void renameMenu(Editor& ed, int col, int row) {
 
 // Unlinks and discards the current menu; nothing may go on naming it.
 void eraseCurrentMenu(Editor& ed) {
-  MenuData& doc = ed.doc;
-  PopupMenu* menu = ed.state.currentMenu;
-  if (menu->prev != nullptr)
-    menu->prev->next = menu->next;
-  else
-    doc.menus.first = menu->next;
-  menu->next->prev = menu->prev;
-  releaseTarget(doc, menu, true);  // the values are redrawn when the boxes are gone
-  releaseOptionReferences(doc, menu);
-  --doc.menuCount;
-  freeOptions(menu->firstOption);
-  delete menu;
+  eraseMenu(ed.doc, ed.state.currentMenu);  // the values are redrawn when the boxes are gone
   ed.state.currentMenu = nullptr;
   ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "model/version.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
@@ -13,8 +14,6 @@
 #include "term/terminfo.h"
 
 namespace {
-
-constexpr const char* kVersion = "1.30";
 
 // Without a terminal there is nothing to point with: the machine has no mouse driver.
 class NoTerminalHost : public pc::Host {
@@ -46,7 +45,7 @@ int runMme(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("mme %s\n", kVersion);
+    std::printf("mme %s\n", mme::kVersion);
     return 0;
   }
 

@@ -6,29 +6,6 @@
 
 namespace mmetest {
 
-mme::PopupMenu* addMenuRecord(mme::Editor& ed, const std::string& title) {
-  mme::PopupMenu* menu = ed.doc.menus.last;
-  mme::setTitle(menu->title, title.c_str());
-  mme::appendMenu(ed.doc);
-  return menu;
-}
-
-mme::MenuOption* addOptionRecord(mme::PopupMenu& menu, const std::string& title) {
-  mme::MenuOption* last = menu.firstOption;
-  while (last->next != nullptr) last = last->next;
-  mme::MenuOption* o = mme::newOption();
-  mme::setTitle(o->title, title.c_str());
-  o->next = last;
-  o->prev = last->prev;
-  if (last->prev != nullptr)
-    last->prev->next = o;
-  else
-    menu.firstOption = o;
-  last->prev = o;
-  ++menu.optionCount;
-  return o;
-}
-
 std::vector<std::string> menuTitles(const mme::MenuData& doc) {
   std::vector<std::string> titles;
   for (const mme::PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next)
@@ -50,8 +27,8 @@ MenuEditorTest::MenuEditorTest() {
 void MenuEditorTest::withMenus(std::vector<MenuSetup> menus) {
   host.act([this, menus = std::move(menus)](pc::Machine&) {
     for (const MenuSetup& setup : menus) {
-      mme::PopupMenu* m = addMenuRecord(*editor, setup.title);
-      for (const std::string& o : setup.options) addOptionRecord(*m, o);
+      mme::PopupMenu* m = addMenu(editor->doc, setup.title);
+      for (const std::string& o : setup.options) addOption(*m, o);
     }
     mme::drawMenuList(*editor);
   });
