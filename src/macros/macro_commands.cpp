@@ -9,6 +9,7 @@
 #include "macros/mouse_action.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
 
 namespace mme {
@@ -96,7 +97,7 @@ bool MacroBox::enterTitle(int row) {
 bool MacroBox::add() {
   if (!enterTitle(top + 2)) return false;
   appendMacro(ed.doc);
-  if (ed.state.macroListFirst + 12 < ed.doc.macroCount) ed.state.macroListFirst += 3;
+  showAddedEntry(ed.state.macroListFirst, ed.doc.macroCount);
   ed.state.changedFlag = 1;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "menus/menu_list.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
 
 namespace mme {
@@ -46,8 +47,7 @@ void addMenu(Editor& ed, int col, int row) {
   if (title[0] == '\0') return;
   appendMenu(doc);
   EditorState& st = ed.state;
-  if (st.menuListFirst + 12 < doc.menuCount)
-    st.menuListFirst = static_cast<int16_t>(st.menuListFirst + 3);
+  showAddedEntry(st.menuListFirst, doc.menuCount);
   st.changedFlag = 1;
 }
 
