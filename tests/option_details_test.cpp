@@ -78,7 +78,9 @@ TEST_F(OptionDetailsTest, ANewOptionShowsNulAndNoDefined) {
 TEST_F(OptionDetailsTest, TheKeyCountFillsThreeCells) {
   const std::pair<int, const char*> cases[] = {{1, "  1"}, {24, " 24"}, {1000, "100"}};
   withMenus({{"Main", {"A"}}});
-  for (const auto& [count, shown] : cases) {
+  for (const auto& c : cases) {
+    const int count = c.first;
+    const char* const shown = c.second;
     host.act([&, count](pc::Machine&) {
       option().seq.reserve(count + 24);
       for (int i = 0; i < count; ++i) option().seq.keys[i] = 'k';

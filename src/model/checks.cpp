@@ -10,7 +10,8 @@ namespace mme {
 
 namespace {
 
-bool titleFits(const char (&title)[kTitleSize]) {
+// Only the checks read it: a build without them leaves it unused.
+[[maybe_unused]] bool titleFits(const char (&title)[kTitleSize]) {
   return std::memchr(title, '\0', kTitleSize) != nullptr;
 }
 
