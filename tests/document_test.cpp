@@ -299,7 +299,8 @@ TEST_F(DocumentTest, CheckDocumentStopsAtEveryBrokenPromise) {
       {"macro count", [](MenuData& d) { --d.macroCount; }},
       {"option count", [](MenuData& d) { ++d.menus.first->optionCount; }},
       {"a prev link", [](MenuData& d) { d.macros.first->next->prev = nullptr; }},
-      {"an option's prev link", [](MenuData& d) { d.menus.first->firstOption->next->prev = nullptr; }},
+      {"an option's prev link",
+       [](MenuData& d) { d.menus.first->firstOption->next->prev = nullptr; }},
       {"the list's last record", [](MenuData& d) { d.menus.last = d.menus.first; }},
       {"the empty menu has a title", [](MenuData& d) { setTitle(d.menus.last->title, "X"); }},
       {"the empty macro has keys", [](MenuData& d) { d.macros.last->seq.keyCount = 1; }},
@@ -314,7 +315,9 @@ TEST_F(DocumentTest, CheckDocumentStopsAtEveryBrokenPromise) {
       {"a follow action names the empty menu",
        [](MenuData& d) { d.menus.first->firstOption->followTarget = d.menus.last; }},
       {"an option slot names a foreign macro",
-       [](MenuData& d) { d.menus.first->firstOption->mouseState.targets[Rt_Active] = &foreignMacro; }},
+       [](MenuData& d) {
+         d.menus.first->firstOption->mouseState.targets[Rt_Active] = &foreignMacro;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

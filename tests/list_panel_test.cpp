@@ -87,12 +87,10 @@ TEST_P(ListPanelTest, AScrollClickStraightFromALitSlotLeavesNoSlotLit) {
 TEST_P(ListPanelTest, AClickAtTheBoundaryKeepsTheHighlight) {
   const Panel& p = GetParam();
   host.act([&](pc::Machine&) { p.fill(*editor); });
-  host.move(2, p.firstSlotRow)
-      .clickAt(43, p.captionRow)
-      .check([&](pc::Machine&) {
-        EXPECT_EQ(editor->state.*p.first, 0);
-        EXPECT_EQ(slotAttrs(0), kLitSlot);
-      });
+  host.move(2, p.firstSlotRow).clickAt(43, p.captionRow).check([&](pc::Machine&) {
+    EXPECT_EQ(editor->state.*p.first, 0);
+    EXPECT_EQ(slotAttrs(0), kLitSlot);
+  });
   run();
   EXPECT_TRUE(host.done());
 }

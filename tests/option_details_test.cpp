@@ -187,9 +187,7 @@ TEST_F(OptionDetailsTest, EmptyClearsTheFollowActionAndKeepsItsKind) {
 
 TEST_F(OptionDetailsTest, ALongFollowTargetShowsItsFirstTenCharacters) {
   withMenus({{"Main", {"A"}}});
-  host.act([&](pc::Machine&) {
-    mmetest::addMacro(editor->doc, "AVeryLongMacroName");
-  });
+  host.act([&](pc::Machine&) { mmetest::addMacro(editor->doc, "AVeryLongMacroName"); });
   openDetails();
   chooseFollow(1);
   host.check([&](pc::Machine& m) {

@@ -1,8 +1,8 @@
 #include "support/menu_fixture.h"
 
 #include "menus/menu_list.h"
-#include "shell/main_screen.h"
 #include "screen/list_panel.h"
+#include "shell/main_screen.h"
 
 namespace mmetest {
 
