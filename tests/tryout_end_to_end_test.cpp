@@ -30,14 +30,13 @@ TEST(TryOutEndToEnd, PlaysTheWorkedExampleAndLogsWhatItSends) {
       << s.vt.rowText(24);
 
   s.send(mmetest::sgrClick(40, 12));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
-      << s.vt.rowText(13);
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(13, 30, 8) == "║ Main ║"; })) << s.vt.rowText(13);
   s.send(mmetest::sgrClick(33, 15));  // Save
   ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "^PGUP [F2]"); })) << s.vt.rowText(22);
   s.send(mmetest::sgrClick(33, 16));  // Quit, from Main opened again
   ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "'q' [CR]"); })) << s.vt.rowText(22);
   s.send(mmetest::sgrClick(33, 16, 1));  // the middle button: none in the worked example
-  s.send("\x1b[<35;35;17M");            // one cell right: Rt_Active, 8 mickeys of 5
+  s.send("\x1b[<35;35;17M");             // one cell right: Rt_Active, 8 mickeys of 5
   ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "[RGT]"); })) << s.vt.rowText(22);
 
   s.send("q");
@@ -45,13 +44,14 @@ TEST(TryOutEndToEnd, PlaysTheWorkedExampleAndLogsWhatItSends) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   mmetest::expectTerminalGivenBack(s);
-  EXPECT_EQ(dir.read("try.log"),
-            "Lt_Btn: open menu 1 \"Main\" at 30,12\n"
-            "option 1 \"Save\" of menu 1: send ^PGUP [F2]\n"
-            "option 1 \"Save\" of menu 1: open menu 1 \"Main\" at 30,12\n"
-            "option 2 \"Quit\" of menu 1: send 'q' [CR]\n"
-            "option 2 \"Quit\" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4\n"
-            "Rt_Active: send [RGT] (macro 4)\n");
+  EXPECT_EQ(
+      dir.read("try.log"),
+      "Lt_Btn: open menu 1 \"Main\" at 30,12\n"
+      "option 1 \"Save\" of menu 1: send ^PGUP [F2]\n"
+      "option 1 \"Save\" of menu 1: open menu 1 \"Main\" at 30,12\n"
+      "option 2 \"Quit\" of menu 1: send 'q' [CR]\n"
+      "option 2 \"Quit\" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4\n"
+      "Rt_Active: send [RGT] (macro 4)\n");
 }
 
 TEST(TryOutEndToEnd, MalformedImageIsRefusedBeforeTheScreenIsTaken) {

@@ -91,8 +91,9 @@ class TryOutTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   // The sample text's row 13 at the box's columns: what stands there with no pop-up.
-  bool mainClosed() const { return text(kMainY + 1, kMainX, 8) == "        " &&
-                                   text(kMainY, kMainX, 8) == "        "; }
+  bool mainClosed() const {
+    return text(kMainY + 1, kMainX, 8) == "        " && text(kMainY, kMainX, 8) == "        ";
+  }
 
   pc::ScriptedHost host;
   pc::Machine machine;
@@ -100,7 +101,8 @@ class TryOutTest : public ::testing::Test {
   EditorState state;
   ImageContents image;
   std::vector<std::string> log;
-  tryout::TryOutConfig config{"EXAMPLE.TMU", [this](const std::string& line) { log.push_back(line); }};
+  tryout::TryOutConfig config{"EXAMPLE.TMU",
+                              [this](const std::string& line) { log.push_back(line); }};
   bool left = false;
 };
 
@@ -194,8 +196,9 @@ TEST_F(TryOutTest, QuitSendsItsKeysAndTakesItsOwnMouseState) {
   run();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[1], "option 2 \"Quit\" of menu 1: send 'q' [CR]");
-  EXPECT_EQ(log[2],
-            "option 2 \"Quit\" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4");
+  EXPECT_EQ(
+      log[2],
+      "option 2 \"Quit\" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4");
 }
 
 // An own state that changes a movement slot and a sensitivity: the motion after the
@@ -340,9 +343,8 @@ TEST_F(TryOutTest, MotionFiresTheMovementSlotsBySensitivity) {
   host.move(42, 12).check([&](pc::Machine&) {
     EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "16 mickeys: 3 of 5, 1 left";
   });
-  host.move(42, 13).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "8 of 10";
-  });
+  host.move(42, 13).check(
+      [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "8 of 10"; });
   host.move(42, 12).move(42, 11).move(42, 10).check([&](pc::Machine&) {
     EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT] │ [UP]\n") << "back 8 first, then 16 up";
   });
@@ -395,9 +397,7 @@ TEST_F(TryOutTest, EscQAndCtrlCLeave) {
 
 TEST_F(TryOutTest, OtherKeysDoNothing) {
   loadExample();
-  host.keys({'Q', -72, 13, ' '}).check([&](pc::Machine&) {
-    EXPECT_EQ(text(0, 0, 4), "C:\\>");
-  });
+  host.keys({'Q', -72, 13, ' '}).check([&](pc::Machine&) { EXPECT_EQ(text(0, 0, 4), "C:\\>"); });
   run();
   EXPECT_FALSE(left) << "the script ran out first";
 }
@@ -429,7 +429,11 @@ TEST(TryOutMotion, JudgedBySensitivity) {
       {"exactly the distance", 8, 8, {{8, 0}}, {Rt_Active}},
       {"the rest carries over", 5, 5, {{4, 0}, {4, 0}, {4, 0}}, {Rt_Active, Rt_Active}},
       {"back the other way takes off first", 10, 10, {{8, 0}, {-8, 0}, {-8, 0}}, {}},
-      {"far at once fires as often", 4, 4, {{-16, 0}}, {Lt_Active, Lt_Active, Lt_Active, Lt_Active}},
+      {"far at once fires as often",
+       4,
+       4,
+       {{-16, 0}},
+       {Lt_Active, Lt_Active, Lt_Active, Lt_Active}},
       {"axes apart, horizontal first", 8, 8, {{8, -8}}, {Rt_Active, Up_Active}},
       {"down", 16, 16, {{0, 24}}, {Dn_Active}},
       {"a sensitivity of 0 counts as 1", 0, 0, {{2, 0}}, {Rt_Active, Rt_Active}},

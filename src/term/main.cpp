@@ -42,8 +42,7 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
 
 // The image is read and checked whole, and the log opened, before the terminal is taken,
 // so that a refusal is one line on a terminal as it was.
-int tryImage(const term::HostOptions& options, term::ColourMode colours,
-             pc::MachineConfig config) {
+int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config) {
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(options.tryImage, image, error)) {

@@ -24,8 +24,9 @@ struct ButtonSlot {
   pc::Button button;
   mme::Slot slot;
 };
-constexpr ButtonSlot kButtonSlots[] = {
-    {pc::Button::Left, mme::Lt_Btn}, {pc::Button::Right, mme::Rt_Btn}, {pc::Button::Middle, mme::Mid_Btn}};
+constexpr ButtonSlot kButtonSlots[] = {{pc::Button::Left, mme::Lt_Btn},
+                                       {pc::Button::Right, mme::Rt_Btn},
+                                       {pc::Button::Middle, mme::Mid_Btn}};
 
 std::string quoted(const std::string& title) {
   return "\"" + title + "\"";
@@ -140,8 +141,8 @@ class TryOut {
   void choose(size_t index) {
     const size_t menu = *popup_;
     const mme::ImageOption& option = image_.menus[menu].options[index];
-    const std::string source = "option " + std::to_string(index + 1) + " " +
-                               quoted(option.title) + " of menu " + std::to_string(menu + 1);
+    const std::string source = "option " + std::to_string(index + 1) + " " + quoted(option.title) +
+                               " of menu " + std::to_string(menu + 1);
     closePopup();
     send(option.keys.keys, source, "");
     if (option.mouseState) {
@@ -153,8 +154,8 @@ class TryOut {
 
   void openPopup(size_t menu, const std::string& source) {
     const mme::ImageMenu& m = image_.menus[menu];
-    event(source, "open " + menuText(menu) + " at " + std::to_string(m.x) + "," +
-                      std::to_string(m.y));
+    event(source,
+          "open " + menuText(menu) + " at " + std::to_string(m.x) + "," + std::to_string(m.y));
     popup_ = menu;
     motion_.reset();
   }
@@ -202,7 +203,9 @@ class TryOut {
   // The slots and sensitivities an option's own state sets; those it leaves are not named.
   std::string stateText(const mme::ImageMouseState& own) const {
     std::string text;
-    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    const auto add = [&text](const std::string& part) {
+      text += (text.empty() ? "" : ", ") + part;
+    };
     for (int slot = 0; slot < mme::kSlotCount; ++slot)
       if (own.targets[slot] != mme::kNoChangeOffset)
         add(std::string(mme::kSlotNames[slot]) + " " + targetText(own.targets[slot], false));
@@ -218,8 +221,8 @@ class TryOut {
       label.resize(11, ' ');
       lines.push_back(label + targetText(current_.targets[slot], true));
     }
-    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) +
-                    ", Y sensitivity " + std::to_string(current_.ySensitivity) + " (mickeys)");
+    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + ", Y sensitivity " +
+                    std::to_string(current_.ySensitivity) + " (mickeys)");
     return lines;
   }
 
@@ -261,7 +264,7 @@ class TryOut {
   Palette palette_;
   CurrentState current_;
   MotionJudge motion_;
-  std::optional<size_t> popup_;  // the menu that stands open
+  std::optional<size_t> popup_;   // the menu that stands open
   std::deque<std::string> sent_;  // the transcript, code page 437, oldest first
   bool panelShown_ = false;
   uint16_t buttons_ = 0;

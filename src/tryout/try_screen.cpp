@@ -76,8 +76,7 @@ void drawSampleText(Picture& picture, const Palette& palette) {
   putText(picture, 0, kRulerRow, ruler(), palette.text);
 }
 
-std::vector<std::string> transcriptLines(const std::deque<std::string>& sent, int width,
-                                         int rows) {
+std::vector<std::string> transcriptLines(const std::deque<std::string>& sent, int width, int rows) {
   const std::string separator = " \xB3 ";
   std::vector<std::string> lines;
   std::string line;
@@ -93,13 +92,11 @@ std::vector<std::string> transcriptLines(const std::deque<std::string>& sent, in
     }
   }
   if (!line.empty()) lines.push_back(line);
-  if (lines.size() > static_cast<size_t>(rows))
-    lines.erase(lines.begin(), lines.end() - rows);
+  if (lines.size() > static_cast<size_t>(rows)) lines.erase(lines.begin(), lines.end() - rows);
   return lines;
 }
 
-void drawTranscript(Picture& picture, const std::deque<std::string>& sent,
-                    const Palette& palette) {
+void drawTranscript(Picture& picture, const std::deque<std::string>& sent, const Palette& palette) {
   putText(picture, 0, kRuleRow, "\xC4\xC4 Sent, newest last " + std::string(60, '\xC4'),
           palette.text);
   const std::vector<std::string> lines = transcriptLines(sent, pc::kColumns, kTranscriptRows);
@@ -132,8 +129,8 @@ void drawPanel(Picture& picture, const std::vector<std::string>& lines, const Pa
   const int inner = kPanelWidth - 2;
   const std::string caption = " Mouse state now (Tab hides) ";
   putText(picture, kPanelCol, kPanelRow,
-          "\xDA\xC4" + caption + std::string(static_cast<size_t>(inner - 1) - caption.size(), '\xC4') +
-              "\xBF",
+          "\xDA\xC4" + caption +
+              std::string(static_cast<size_t>(inner - 1) - caption.size(), '\xC4') + "\xBF",
           palette.panel);
   int row = kPanelRow + 1;
   for (const std::string& line : lines) {
@@ -141,8 +138,8 @@ void drawPanel(Picture& picture, const std::vector<std::string>& lines, const Pa
     text.resize(static_cast<size_t>(inner), ' ');
     putText(picture, kPanelCol, row++, "\xB3" + text + "\xB3", palette.panel);
   }
-  putText(picture, kPanelCol, row, "\xC0" + std::string(static_cast<size_t>(inner), '\xC4') + "\xD9",
-          palette.panel);
+  putText(picture, kPanelCol, row,
+          "\xC0" + std::string(static_cast<size_t>(inner), '\xC4') + "\xD9", palette.panel);
 }
 
 bool insideBox(const mme::ImageMenu& menu, int col, int row) {
