@@ -1,6 +1,5 @@
 #include "tryout/try_out.h"
 
-#include <cstring>
 #include <deque>
 #include <optional>
 
