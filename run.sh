@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds mme alone (optimised, no tests) in build-run/ and starts it in this terminal;
+# Builds mme alone (optimised, no tests) into build/bin/ and starts it in this terminal;
 # arguments go to mme (see --help). Drive C: is the directory this script was started from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")" && pwd)
   cd "$root"
   scripts/deps.sh build
   cmake --preset run >/dev/null
-  echo "building mme in build-run/ ..." >&2
+  echo "building mme in build/ ..." >&2
   cmake --build --preset run >&2
 )
-exec "$root/build-run/bin/mme" "$@"
+exec "$root/build/bin/mme" "$@"
