@@ -72,18 +72,14 @@ class Decompiler {
     freeDocumentRecords(doc_);
     doc_.macros.first = doc_.macros.last = new Macro{};
     for (size_t i = 0; i < image_.macros.size(); ++i) {
-      Macro* macro = doc_.macros.last;
       const std::string title =
           i < kReservedMacros ? kReservedTitles[i] : "Macro " + std::to_string(i + 1);
-      setTitle(macro->title, title.c_str());
-      if (auto f = setKeys(macro->seq, image_.macros[i])) return f;
-      appendMacro(doc_);
-      macros_.push_back(macro);
+      if (auto f = setKeys(doc_.macros.last->seq, image_.macros[i])) return f;
+      macros_.push_back(appendMacro(doc_, title.c_str()));
     }
     doc_.menus.first = doc_.menus.last = new PopupMenu{};
     for (const ImageMenu& m : image_.menus) {
-      PopupMenu* menu = doc_.menus.last;
-      appendMenu(doc_);
+      PopupMenu* menu = appendMenu(doc_);
       menu->x = static_cast<int16_t>(m.x);
       menu->y = static_cast<int16_t>(m.y);
       menu->attribute = static_cast<int16_t>(m.attribute);
@@ -138,17 +134,9 @@ class Decompiler {
     std::vector<std::string> titles;
     if (auto f = boxTitles(source, titles)) return f;
     setTitle(menu.title, titles[0].c_str());
-    MenuOption* last = menu.firstOption;
-    for (size_t i = 0; i < source.options.size(); ++i) {
-      MenuOption* option = newOption();
-      option->prev = last->prev;
-      option->next = last;
-      (last->prev != nullptr ? last->prev->next : menu.firstOption) = option;
-      last->prev = option;
-      ++menu.optionCount;
-      setTitle(option->title, titles[i + 1].c_str());
-      if (auto f = fillOption(source.options[i], *option)) return f;
-    }
+    for (size_t i = 0; i < source.options.size(); ++i)
+      if (auto f = fillOption(source.options[i], *appendOption(menu, titles[i + 1].c_str())))
+        return f;
     return std::nullopt;
   }
 

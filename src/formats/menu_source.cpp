@@ -645,17 +645,12 @@ class DocumentBuilder {
     freeDocumentRecords(doc_);
     doc_.macros.first = doc_.macros.last = new Macro{};
     for (const SourceMacro& m : source_.macros) {
-      Macro* macro = doc_.macros.last;
-      setTitle(macro->title, m.title.c_str());
-      setKeys(macro->seq, m.keys);
-      appendMacro(doc_);
-      macros_.push_back(macro);
+      setKeys(doc_.macros.last->seq, m.keys);
+      macros_.push_back(appendMacro(doc_, m.title.c_str()));
     }
     doc_.menus.first = doc_.menus.last = new PopupMenu{};
     for (const SourceMenu& m : source_.menus) {
-      PopupMenu* menu = doc_.menus.last;
-      setTitle(menu->title, m.title.c_str());
-      appendMenu(doc_);
+      PopupMenu* menu = appendMenu(doc_, m.title.c_str());
       menu->x = m.x;
       menu->y = m.y;
       menu->attribute = m.attribute;
@@ -730,16 +725,9 @@ class DocumentBuilder {
   }
 
   void options(const SourceMenu& source, PopupMenu& menu) {
-    MenuOption* last = menu.firstOption;
     for (const SourceOption& o : source.options) {
       // Linked first: the document owns it even when a reference below is an error.
-      MenuOption* option = newOption();
-      option->prev = last->prev;
-      option->next = last;
-      (last->prev != nullptr ? last->prev->next : menu.firstOption) = option;
-      last->prev = option;
-      ++menu.optionCount;
-      setTitle(option->title, o.title.c_str());
+      MenuOption* option = appendOption(menu, o.title.c_str());
       setKeys(option->seq, o.keys);
       option->followTarget = target(o.follow, Target());
       option->followKind = option->followTarget.isNone() ? 0 : kindOf(option->followTarget);

@@ -1,20 +1,25 @@
-// mme: the editor on a virtual PC, shown in the terminal it is started from.
+// mme: the editor on a virtual PC, shown in the terminal it is started from; or, with
+// --try, the try-out of a compiled image on the same PC.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 
+#include "model/version.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
 #include "term/options.h"
 #include "term/terminal_host.h"
 #include "term/terminfo.h"
+#include "tryout/image_file.h"
+#include "tryout/try_out.h"
 
 namespace {
-
-constexpr const char* kVersion = "1.30";
 
 // Without a terminal there is nothing to point with: the machine has no mouse driver.
 class NoTerminalHost : public pc::Host {
@@ -34,6 +39,44 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
   }
 }
 
+// The image is read and checked whole, and the log opened, before the terminal is taken,
+// so that a refusal is one line on a terminal as it was.
+int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config) {
+  mme::ImageContents image;
+  std::string error;
+  if (!tryout::loadImageFile(options.tryImage, image, error)) {
+    std::fprintf(stderr, "mme: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
+  if (!options.tryLog.empty()) {
+    log.reset(std::fopen(options.tryLog.c_str(), "w"));
+    if (!log) {
+      std::fprintf(stderr, "mme: %s: cannot write (%s)\n", options.tryLog.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("mme: --try needs a terminal on standard input and output\n", stderr);
+    return 1;
+  }
+  tryout::TryOutConfig tryConfig{options.tryImage, nullptr};
+  if (log)
+    tryConfig.log = [file = log.get()](const std::string& line) {
+      std::fprintf(file, "%s\n", line.c_str());
+      std::fflush(file);  // a script may read it while the try-out runs
+    };
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
+  pc::Machine machine(host, config);
+  for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+  try {
+    tryout::runTryOut(machine, image, tryConfig);
+  } catch (const pc::PowerOff&) {
+  }
+  return 0;
+}
+
 int runMme(int argc, char** argv) {
   const term::ParsedOptions parsed = term::parseOptions({argv + 1, argv + argc});
   if (!parsed.error.empty()) {
@@ -46,7 +89,7 @@ int runMme(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("mme %s\n", kVersion);
+    std::printf("mme %s\n", mme::kVersion);
     return 0;
   }
 
@@ -59,6 +102,7 @@ int runMme(int argc, char** argv) {
                                  std::getenv("TMUX")};
   const term::ColourMode colours = term::chooseColourMode(facts);
   const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
+  if (!options.tryImage.empty()) return tryImage(options, colours, config);
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     NoTerminalHost host;

@@ -7,7 +7,7 @@ namespace {
 using Kind = InputEvent::Kind;
 using Clock = std::chrono::steady_clock;
 
-constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 
 unsigned bitOf(pc::Button b) {
   return static_cast<unsigned>(b);

@@ -22,7 +22,9 @@
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
+#include "model/checks.h"
 #include "model/document.h"
+#include "model/version.h"
 #include "tools/file_kinds.h"
 #include "tools/host_files.h"
 
@@ -142,6 +144,7 @@ bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   mme::EditorState state;
   mme::initDocument(doc, state);
   if (mme::readMenuText(doc, *bytes, reporter) != 0) return false;
+  mme::checkDocument(doc);
   mme::layoutImage(doc);
   return true;
 }
@@ -294,7 +297,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "mmetool 1.30\n";
+    std::cout << "mmetool " << mme::kVersion << "\n";
     return 0;
   }
   int status = 0;
