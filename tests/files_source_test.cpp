@@ -169,6 +169,8 @@ struct BadSource {
 TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
   const BadSource cases[] = {
       {kMacros + "macro \"M\" [F2]\n  keys \"a\" [F13]", "line 6, column 12: unknown key name [F13]"},
+      {kMacros + "menu \"A\"\noption \"x\" keys \"q\"",
+       "line 6, column 12: unknown key name keys (a statement starts a line of its own)"},
       {kMacros + "menu \"A\"\noption \"x\"\nfollow menu \"B\"",
        "line 7, column 13: there is no menu titled \"B\""},
       {kMacros + "follow none", "line 5, column 1: follow belongs to an option; it must stand "

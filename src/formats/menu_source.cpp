@@ -329,6 +329,12 @@ struct SourceDocument {
 
 using KeyNameIndex = std::map<std::string, KeyCode>;
 
+bool isStatementWord(const std::string& word) {
+  for (const char* keyword : {"mouse", "macro", "menu", "option", "keys", "follow", "own"})
+    if (word == keyword) return true;
+  return false;
+}
+
 // Every key name of the recorder as the source writes it (Shift also as '+').
 KeyNameIndex keyNamesByText() {
   KeyNameIndex names;
@@ -478,7 +484,9 @@ class StatementReader {
       return static_cast<KeyCode>(code);
     }
     const auto it = keyNames_.find(t.word);
-    if (it == keyNames_.end()) fail(t.at, "unknown key name " + t.word);
+    if (it == keyNames_.end())
+      fail(t.at, "unknown key name " + t.word +
+                     (isStatementWord(t.word) ? " (a statement starts a line of its own)" : ""));
     return it->second;
   }
 
