@@ -9,6 +9,7 @@
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
+#include "model/checks.h"
 #include "model/document.h"
 
 namespace {
