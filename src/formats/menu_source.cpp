@@ -236,57 +236,73 @@ std::string toUtf8(const std::u32string& text) {
   return out;
 }
 
-// The tokens of one line: bare words and quoted strings, up to a '#' outside a string.
-std::vector<Token> tokenize(const std::u32string& line, int lineNumber) {
-  std::vector<Token> tokens;
-  size_t i = 0;
-  const auto at = [&](size_t index) { return Position{lineNumber, static_cast<int>(index) + 1}; };
-  while (i < line.size()) {
-    if (isBlank(line[i])) {
-      ++i;
-      continue;
-    }
-    if (line[i] == '#') break;
-    Token token;
-    token.at = at(i);
-    if (line[i] != '"') {
-      std::u32string word;
-      for (; i < line.size() && !isBlank(line[i]) && line[i] != '#' && line[i] != '"'; ++i) {
-        if (line[i] < 0x20 || line[i] == 0x7F) fail(at(i), "a control character stands here");
-        word += line[i];
+// Reads one line into tokens, character by character.
+class LineTokenizer {
+ public:
+  LineTokenizer(const std::u32string& line, int lineNumber) : line_(line), number_(lineNumber) {}
+
+  // Bare words and quoted strings, up to a '#' outside a string.
+  std::vector<Token> tokens() {
+    std::vector<Token> tokens;
+    while (i_ < line_.size()) {
+      if (isBlank(line_[i_])) {
+        ++i_;
+      } else if (line_[i_] == '#') {
+        break;
+      } else {
+        tokens.push_back(line_[i_] == '"' ? quoted() : word());
       }
-      token.word = toUtf8(word);
-      tokens.push_back(std::move(token));
-      continue;
     }
+    return tokens;
+  }
+
+ private:
+  Position at(size_t index) const { return {number_, static_cast<int>(index) + 1}; }
+
+  Token word() {
+    Token token;
+    token.at = at(i_);
+    std::u32string word;
+    for (; i_ < line_.size() && !isBlank(line_[i_]) && line_[i_] != '#' && line_[i_] != '"'; ++i_) {
+      if (line_[i_] < 0x20 || line_[i_] == 0x7F) fail(at(i_), "a control character stands here");
+      word += line_[i_];
+    }
+    token.word = toUtf8(word);
+    return token;
+  }
+
+  Token quoted() {
+    Token token;
+    token.at = at(i_);
     token.quoted = true;
-    for (++i;; ++i) {
-      if (i >= line.size()) fail(token.at, "the string has no closing quote");
-      const char32_t c = line[i];
+    for (++i_;; ++i_) {
+      if (i_ >= line_.size()) fail(token.at, "the string has no closing quote");
+      const char32_t c = line_[i_];
       if (c == '"') break;
       if (c < 0x20 || c == 0x7F)
-        fail(at(i), "a control character stands in the string; write it as \\xHH");
-      if (c != '\\') {
-        token.string.push_back({c, false, static_cast<int>(i) + 1});
-        continue;
-      }
-      const size_t escape = i;
-      if (i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-        token.string.push_back({line[++i], false, static_cast<int>(escape) + 1});
-        continue;
-      }
-      const int high = i + 2 < line.size() && line[i + 1] == 'x' ? hexValue(line[i + 2]) : -1;
-      const int low = high >= 0 && i + 3 < line.size() ? hexValue(line[i + 3]) : -1;
-      if (low < 0) fail(at(escape), "an escape is \\\", \\\\ or \\x and two hexadecimal digits");
-      token.string.push_back(
-          {static_cast<char32_t>(high * 16 + low), true, static_cast<int>(escape) + 1});
-      i += 3;
+        fail(at(i_), "a control character stands in the string; write it as \\xHH");
+      token.string.push_back(c == '\\' ? escape() : StringChar{c, false, at(i_).column});
     }
-    ++i;
-    tokens.push_back(std::move(token));
+    ++i_;
+    return token;
   }
-  return tokens;
-}
+
+  // \" \\ or \xHH, with i_ on the backslash; leaves i_ on the escape's last character.
+  StringChar escape() {
+    const int column = at(i_).column;
+    if (i_ + 1 < line_.size() && (line_[i_ + 1] == '"' || line_[i_ + 1] == '\\'))
+      return {line_[++i_], false, column};
+    const int high = i_ + 2 < line_.size() && line_[i_ + 1] == 'x' ? hexValue(line_[i_ + 2]) : -1;
+    const int low = high >= 0 && i_ + 3 < line_.size() ? hexValue(line_[i_ + 3]) : -1;
+    if (low < 0) fail(at(i_), "an escape is \\\", \\\\ or \\x and two hexadecimal digits");
+    i_ += 3;
+    return {static_cast<char32_t>(high * 16 + low), true, column};
+  }
+
+  const std::u32string& line_;
+  int number_;
+  size_t i_ = 0;
+};
 
 // A reference as written, resolved once every record is known.
 struct Reference {
@@ -817,8 +833,8 @@ std::optional<SourceError> readMenuSource(std::string_view source, MenuData& doc
       size_t end = source.find('\n', start);
       if (end == std::string_view::npos) end = source.size();
       ++lineNumber;
-      parser.line(tokenize(decodeUtf8(source.substr(start, end - start), lineNumber), lineNumber),
-                  lineNumber);
+      const std::u32string line = decodeUtf8(source.substr(start, end - start), lineNumber);
+      parser.line(LineTokenizer(line, lineNumber).tokens(), lineNumber);
       start = end + 1;
     }
     DocumentBuilder(parsed, doc).build({std::max(lineNumber, 1), 1});
