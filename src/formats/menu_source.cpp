@@ -178,6 +178,7 @@ struct StringChar {
 
 struct Token {
   Position at;
+  int endColumn = 0;  // the column just after the token
   bool quoted = false;
   std::string word;                // a bare word, UTF-8
   std::vector<StringChar> string;  // a quoted string, decoded
@@ -268,6 +269,7 @@ class LineTokenizer {
       word += line_[i_];
     }
     token.word = toUtf8(word);
+    token.endColumn = at(i_).column;
     return token;
   }
 
@@ -284,6 +286,7 @@ class LineTokenizer {
       token.string.push_back(c == '\\' ? escape() : StringChar{c, false, at(i_).column});
     }
     ++i_;
+    token.endColumn = at(i_).column;
     return token;
   }
 
@@ -365,7 +368,7 @@ KeyNameIndex keyNamesByText() {
 class StatementReader {
  public:
   StatementReader(std::vector<Token> tokens, const KeyNameIndex& keyNames, int lineNumber)
-      : tokens_(std::move(tokens)), keyNames_(keyNames), lineEnd_{lineNumber, 0} {}
+      : tokens_(std::move(tokens)), keyNames_(keyNames), line_(lineNumber) {}
 
   const Token& keyword() { return next("a statement"); }
 
@@ -462,11 +465,8 @@ class StatementReader {
 
  private:
   Position endPosition() const {
-    if (tokens_.empty()) return {lineEnd_.line, 1};
-    const Token& last = tokens_.back();
-    const int width = last.quoted ? static_cast<int>(last.string.size()) + 2
-                                  : displayWidth(last.word);
-    return {last.at.line, last.at.column + width + 1};
+    if (tokens_.empty()) return {line_, 1};
+    return {line_, tokens_.back().endColumn + 1};
   }
 
   static bool parseNumber(const std::string& word, long& value) {
@@ -532,7 +532,7 @@ class StatementReader {
   std::vector<Token> tokens_;
   size_t at_ = 0;
   const KeyNameIndex& keyNames_;
-  Position lineEnd_;
+  int line_;
 };
 
 // What the statements of the source build, in order.
