@@ -186,6 +186,7 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
       {kMacros + "mouse sensitivity 5 32768",
        "line 5, column 21: a Y sensitivity from 0 to 32767 is expected"},
       {kMacros + "mouse sensitivity 5", "line 5, column 21: a Y sensitivity is expected"},
+      {kMacros + "menu \"\\x01\" at 5", "line 5, column 18: a row is expected"},
       {kMacros + "menu \"A\" at 80 0", "line 5, column 13: a column from 0 to 79 is expected"},
       {kMacros + "menu \"A\" attribute 0x100",
        "line 5, column 20: an attribute from 0 to 255 is expected"},
