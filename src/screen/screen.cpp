@@ -212,15 +212,14 @@ int Screen::writeFile(int handle, const void* buffer, int count) {
 int Screen::closeFile(int handle) {
   return pc_.disk.close(handle);
 }
-int Screen::renameFile(const char* from, const char* to) {
-  return pc_.disk.rename(from, to);
+int Screen::createReplacement(const char* name) {
+  return pc_.disk.createReplacement(name);
 }
-int Screen::removeFile(const char* name) {
-  return pc_.disk.remove(name);
+int Screen::commitReplacements(std::span<const int> handles) {
+  return pc_.disk.commitReplacements(handles);
 }
-
-bool Screen::fileExists(const char* name) const {
-  return pc_.disk.exists(name);
+void Screen::discardReplacement(int handle) {
+  pc_.disk.discardReplacement(handle);
 }
 
 bool Screen::validFileName(const char* name) const {
