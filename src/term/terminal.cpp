@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -214,12 +215,13 @@ void Terminal::write(std::string_view bytes) {
   writeAll(out_, bytes);
 }
 
-bool Terminal::readAvailable(std::string& into) {
+bool Terminal::readAvailable(std::string& into, size_t limit) {
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  for (size_t taken = 0; taken < limit;) {
+    const ssize_t n = ::read(in_, buffer, std::min(sizeof buffer, limit - taken));
     if (n > 0) {
       into.append(buffer, static_cast<size_t>(n));
+      taken += static_cast<size_t>(n);
       if (static_cast<size_t>(n) < sizeof buffer) return true;
       continue;
     }
@@ -227,6 +229,7 @@ bool Terminal::readAvailable(std::string& into) {
     if (errno == EINTR || errno == EAGAIN) return true;
     return false;
   }
+  return true;
 }
 
 void Terminal::waitForInput(int timeoutMs) {
