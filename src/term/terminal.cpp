@@ -49,9 +49,21 @@ struct SignalContext {
 };
 SignalContext signalContext;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but the real-time ones (below) and
+// SIGKILL, which cannot be caught. SIGXFSZ is ignored instead: a write past the file size
+// limit fails as a full disk does (pc::Disk).
+constexpr int kFatalSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE,    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE,
+                                 SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+                                 SIGIO,     SIGPWR,  SIGSTKFLT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Calls `f` for every signal that ends the process by default, the real-time ones too.
+template <typename F>
+void forEachFatalSignal(F f) {
+  for (int sig : kFatalSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -109,7 +121,7 @@ void onResize(int) {
 sigset_t handledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  forEachFatalSignal([&](int sig) { sigaddset(&set, sig); });
   for (int sig : kOtherSignals) sigaddset(&set, sig);
   return set;
 }
@@ -126,14 +138,14 @@ void installHandlers() {
   const sigset_t all = handledSignals();
   sigset_t none;
   sigemptyset(&none);
-  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND, all);
+  forEachFatalSignal([&](int sig) { install(sig, onFatalSignal, SA_RESETHAND, all); });
   install(SIGTSTP, onStop, SA_RESTART, all);
   install(SIGCONT, onContinue, SA_RESTART, none);
   install(SIGWINCH, onResize, SA_RESTART, none);
 }
 
 void removeHandlers() {
-  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  forEachFatalSignal([](int sig) { signal(sig, SIG_DFL); });
   for (int sig : kOtherSignals) signal(sig, SIG_DFL);
 }
 
