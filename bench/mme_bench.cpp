@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "model/document.h"
 #include "pc/scripted_host.h"
-#include "shell/document.h"
-#include "shell/editor.h"
+#include "shell/main_loop.h"
 #include "term/frame_writer.h"
 
 namespace {

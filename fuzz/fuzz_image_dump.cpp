@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "files/image_dump.h"
+#include "formats/image_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string listing, error;

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
-#include "shell/document.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "model/document.h"
 
 namespace {
 

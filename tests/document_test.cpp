@@ -1,4 +1,4 @@
-#include "shell/document.h"
+#include "model/document.h"
 
 #include <gtest/gtest.h>
 

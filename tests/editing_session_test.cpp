@@ -1,9 +1,9 @@
 // One whole editing session that touches every editor, saved, loaded and saved again.
 #include <gtest/gtest.h>
 
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
 #include "support/menu_documents.h"
 #include "support/menu_fixture.h"
 

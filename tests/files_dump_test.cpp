@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "files/image_dump.h"
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
+#include "formats/image_dump.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
 #include "support/menu_documents.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "files/box_line.h"
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "model/box_line.h"
 #include "support/menu_documents.h"
 
 namespace {

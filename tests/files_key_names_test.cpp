@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "macros/key_names.h"
+#include "model/key_names.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "macros/mouse_action.h"
+#include "screen/list_panel.h"
 #include "shell/main_screen.h"
 #include "support/editor_fixture.h"
 

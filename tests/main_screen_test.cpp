@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "macros/macro_list.h"
+#include "macros/mouse_action.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "macros/mouse_action.h"
 #include "shell/main_screen.h"
 #include "support/menu_fixture.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/list_panel.h"
 #include "shell/main_screen.h"
 #include "support/menu_fixture.h"
 

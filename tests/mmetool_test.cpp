@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/menu_image.h"
-#include "files/menu_text.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 #include "support/menu_documents.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 #include "support/editor_fixture.h"
 
 namespace {
 
-using namespace pc::literals;
+using namespace mme::literals;
 using mmetest::EditorTest;
 
 struct ScreenServicesTest : EditorTest {

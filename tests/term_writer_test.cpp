@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 #include "support/vterm_screen.h"
 #include "term/frame_writer.h"
 
@@ -29,7 +29,7 @@ struct WriterTest : ::testing::Test {
       for (int col = 0; col < pc::kColumns; ++col) {
         const pc::Cell c = f.at(col, row);
         const auto e = vt.cell(col, row);
-        ASSERT_EQ(e.text, pc::toUtf8(pc::cp437ToUnicode(c.ch))) << col << "," << row;
+        ASSERT_EQ(e.text, mme::toUtf8(mme::cp437ToUnicode(c.ch))) << col << "," << row;
         ASSERT_EQ(e.fg, term::kVgaPalette[c.attr & 0x0F]) << col << "," << row;
         ASSERT_EQ(e.bg, term::kVgaPalette[c.attr >> 4 & 7]) << col << "," << row;
         ASSERT_EQ(e.blink, (c.attr & 0x80) != 0) << col << "," << row;

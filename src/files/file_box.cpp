@@ -2,13 +2,13 @@
 
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
-#include "pc/cp437.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "files/dos_file_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
 #include "files/status_reporter.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
 
 namespace mme {
 
@@ -40,7 +40,7 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
     start = i + 1;
     // A ':' with no letter before it names no drive.
     const int drive = i > 0 ? text[i - 1] - 'A' : -1;
-    if (drive < 0 || drive >= 26 || s.selectDrive(drive) < 0) {
+    if (drive < 0 || drive >= 26 || ed.dos.selectDrive(drive) < 0) {
       reportFailure(s, "Change Disk Error");
       return false;
     }
@@ -100,7 +100,7 @@ int enterFileName(Editor& ed) {
   if (!ask(s, "Are You Sure ? ( L_Btn/YES )", false)) return -1;
   // A name DOS would refuse fails here as DOS's own create would. The image is written
   // beside the file it replaces and put in place only with the text file.
-  const int handle = s.validFileName(buffer) ? s.createReplacement(buffer) : -1;
+  const int handle = ed.dos.validFileName(buffer) ? ed.dos.createReplacement(buffer) : -1;
   if (handle < 0) {
     reportFailure(s, "File Open Error (~.TMU)");
     return -1;
@@ -123,24 +123,24 @@ struct SaveFiles {
 int writeBothFiles(Editor& ed, SaveFiles& files) {
   Screen& s = ed.scr;
   StatusReporter reporter(s);
-  DosFileSink image(s, files.image);
+  DosFileSink image(ed.dos, files.image);
   if (writeImage(ed.doc, image, reporter, ed.files.imageTooLarge) != 0) {
     image.close();
     return -1;
   }
   setExtension(ed.files.fileName, ".TMT");
-  files.text = s.createReplacement(ed.files.fileName);
+  files.text = ed.dos.createReplacement(ed.files.fileName);
   if (files.text < 0) {
     reportFailure(s, kTextOpenForWrite);
     return -1;
   }
-  DosFileSink text(s, files.text);
+  DosFileSink text(ed.dos, files.text);
   if (writeMenuText(ed.doc, text) != 0) {
     text.close();
     return -1;
   }
   const int handles[] = {files.image, files.text};
-  return s.commitReplacements(handles);
+  return ed.dos.commitReplacements(handles);
 }
 
 }  // namespace
@@ -152,8 +152,8 @@ int saveMenuData(Editor& ed) {
   SaveFiles files;
   files.image = enterFileName(ed);
   if (files.image < 0 || writeBothFiles(ed, files) != 0) {
-    s.discardReplacement(files.image);
-    s.discardReplacement(files.text);
+    ed.dos.discardReplacement(files.image);
+    ed.dos.discardReplacement(files.text);
     reportFailure(s, "Disk I/O Error, Abort Save");
     return -1;
   }

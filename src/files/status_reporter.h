@@ -1,7 +1,7 @@
 // The editor's side of the file formats' reports: messages in status zone 1.
 #pragma once
 
-#include "files/format_report.h"
+#include "formats/format_report.h"
 #include "screen/screen.h"
 #include "screen/widgets.h"
 

@@ -5,12 +5,12 @@
 
 #include "macros/macro_list.h"
 #include "menus/menu_list.h"
-#include "pc/cp437.h"
-#include "shell/editor.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

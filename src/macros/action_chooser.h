@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "shell/document.h"
-#include "shell/main_screen.h"
+#include "macros/mouse_action.h"
+#include "model/document.h"
 
 namespace mme {
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstring>
 
-#include "macros/key_names.h"
-#include "pc/cp437.h"
+#include "model/cp437.h"
+#include "model/key_names.h"
 #include "screen/widgets.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

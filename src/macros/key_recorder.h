@@ -1,8 +1,8 @@
 // The "Define Macro" window: records and edits a key sequence in place.
 #pragma once
 
+#include "model/document.h"
 #include "screen/screen.h"
-#include "shell/document.h"
 
 namespace mme {
 

@@ -6,14 +6,14 @@
 
 #include "macros/key_recorder.h"
 #include "macros/macro_list.h"
-#include "pc/cp437.h"
+#include "macros/mouse_action.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
-#include "shell/main_screen.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

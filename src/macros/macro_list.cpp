@@ -1,9 +1,9 @@
 #include "macros/macro_list.h"
 
 #include "macros/macro_commands.h"
+#include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
-#include "shell/main_screen.h"
 
 namespace mme {
 
@@ -79,6 +79,15 @@ void pollEntries(Editor& ed, bool selectMode) {
 }
 
 }  // namespace
+
+void drawMacroListPanel(Editor& ed) {
+  Screen& s = ed.scr;
+  drawListFrame(s, 14);
+  s.writeText(18, 14, "Macro  List", 1, s.attrPanel);
+  s.writeText(0, 24, "Status :", 1, s.attrStatus);
+  s.writeText(8, 24, " ", 72, s.attrStatus);
+  drawMacroList(ed);
+}
 
 void drawMacroList(Editor& ed) {
   Screen& s = ed.scr;

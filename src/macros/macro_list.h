@@ -5,6 +5,8 @@ namespace mme {
 
 struct Editor;
 
+// The panel's frame, its slots and the status line under it.
+void drawMacroListPanel(Editor& ed);
 // Redraws the twelve slots from the first one shown.
 void drawMacroList(Editor& ed);
 

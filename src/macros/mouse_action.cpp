@@ -1,15 +1,16 @@
 #include "macros/mouse_action.h"
 
 #include <array>
+#include <cstdio>
 
 #include "macros/action_chooser.h"
-#include "pc/cp437.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 
@@ -115,7 +116,48 @@ bool pollSensitivity(Editor& ed, MouseState& state, PanelForm form, const Sensit
   return true;
 }
 
+void drawSensitivity(Screen& s, int col, int value, PanelForm form) {
+  char text[8];
+  if (value == 0 && form == PanelForm::Option)
+    std::snprintf(text, sizeof text, " NULL");
+  else
+    std::snprintf(text, sizeof text, "%5d", value);
+  drawFieldValue(s, col, 20, text, 5, form == PanelForm::Option ? kFieldOption : kFieldGlobal);
+}
+
 }  // namespace
+
+void drawMouseStatePanel(Editor& ed, const MouseState& state, PanelForm form) {
+  Screen& s = ed.scr;
+  const int a = s.attrPanel;
+  s.writeText(49, 4, "┌────▌ Pre-Defined Action ▐───┐"_cp437, 1, a);
+  for (int row = 5; row <= 21; ++row) {
+    s.writeText(49, row, "│"_cp437, 1, a);
+    s.writeText(50, row, " ", 29, a);
+    s.writeText(79, row, "│"_cp437, 1, a);
+  }
+  s.writeText(49, 22, "└"_cp437, 1, a);
+  s.writeText(50, 22, "─"_cp437, 29, a);
+  s.writeText(79, 22, "┘"_cp437, 1, a);
+  if (form == PanelForm::Option) s.writeText(56, 4, "Modify Mouse State", 1, a);
+  for (const SlotLine& r : kSlotLines) {
+    s.writeText(63, r.row, ":", 1, a);
+    s.writeText(52, r.row, kSlotNames[r.slot], 1, a);
+  }
+  s.writeText(52, 20, "Sens. : X-        Y-", 1, a);
+  drawActionValues(ed, form, state);
+}
+
+void drawActionValues(Editor& ed, PanelForm form, const MouseState& state) {
+  Screen& s = ed.scr;
+  s.hideMouse();
+  const FieldKind kind = form == PanelForm::Option ? kFieldOption : kFieldGlobal;
+  for (const SlotLine& r : kSlotLines)
+    drawFieldValue(s, 67, r.row, state.targets[r.slot], 10, kind);
+  drawSensitivity(s, 63, state.xSensitivity, form);
+  drawSensitivity(s, 73, state.ySensitivity, form);
+  s.showMouse();
+}
 
 void mouseActionPanel(Editor& ed, MouseState& state, PanelForm form) {
   Screen& s = ed.scr;

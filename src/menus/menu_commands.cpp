@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "macros/mouse_action.h"
 #include "menus/menu_list.h"
-#include "pc/cp437.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
-#include "shell/main_screen.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

@@ -22,5 +22,4 @@ void drawMenuAttributeValues(Editor& ed, int col, int row);
 // Recomputes the menu's popupWidth, then corrects its stored location.
 void measurePopup(PopupMenu& menu);
 
-
 }  // namespace mme

@@ -4,9 +4,9 @@
 
 #include "menus/menu_commands.h"
 #include "menus/option_list.h"
+#include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
-#include "shell/main_screen.h"
 
 namespace mme {
 
@@ -100,6 +100,11 @@ void pollSlots(Editor& ed, bool selectMode) {
 }
 
 }  // namespace
+
+void drawMenuListPanel(Editor& ed) {
+  drawListFrame(ed.scr, 4);
+  drawMenuList(ed);
+}
 
 void drawMenuList(Editor& ed) {
   Screen& s = ed.scr;

@@ -5,6 +5,8 @@ namespace mme {
 
 struct Editor;
 
+// The panel's frame and its slots.
+void drawMenuListPanel(Editor& ed);
 // Redraws the twelve slots from the first one shown.
 void drawMenuList(Editor& ed);
 

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "files/box_line.h"
+#include "macros/mouse_action.h"
 #include "menus/menu_commands.h"
 #include "menus/menu_list.h"
 #include "menus/option_details.h"
-#include "pc/cp437.h"
+#include "model/box_line.h"
+#include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/editor.h"
-#include "shell/main_screen.h"
 
 namespace mme {
 
-using namespace pc::literals;
+using namespace mme::literals;
 
 namespace {
 

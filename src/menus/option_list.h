@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "model/document.h"
 #include "pc/video.h"
-#include "shell/document.h"
 
 namespace mme {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/debug.h"
+#include "model/checks.h"
 
 namespace mme {
 
@@ -184,48 +184,6 @@ void Screen::pause(int milliseconds) {
   pc_.pause(milliseconds);
 }
 
-int Screen::getCurrentDrive() {
-  return pc_.disk.currentDrive();
-}
-int Screen::selectDrive(int drive) {
-  return pc_.disk.selectDrive(drive);
-}
-int Screen::findFirst(uint8_t* area, const char* pattern, int attributes) {
-  return pc_.disk.findFirst(area, pattern, attributes);
-}
-int Screen::findNext() {
-  return pc_.disk.findNext();
-}
-
-int Screen::createFile(const char* name) {
-  return pc_.disk.create(name);
-}
-int Screen::openFile(const char* name) {
-  return pc_.disk.open(name);
-}
-int Screen::readFile(int handle, void* buffer, int count) {
-  return pc_.disk.read(handle, buffer, count);
-}
-int Screen::writeFile(int handle, const void* buffer, int count) {
-  return pc_.disk.write(handle, buffer, count);
-}
-int Screen::closeFile(int handle) {
-  return pc_.disk.close(handle);
-}
-int Screen::createReplacement(const char* name) {
-  return pc_.disk.createReplacement(name);
-}
-int Screen::commitReplacements(std::span<const int> handles) {
-  return pc_.disk.commitReplacements(handles);
-}
-void Screen::discardReplacement(int handle) {
-  pc_.disk.discardReplacement(handle);
-}
-
-bool Screen::validFileName(const char* name) const {
-  return name != nullptr && pc::isValidDosName(name);
-}
-
 void Screen::mouseCall() {
   pc::Regs r;
   r.ax = static_cast<uint16_t>(mouseFn);
@@ -272,6 +230,5 @@ void Screen::confineMouse(int left, int top, int right, int bottom, int col, int
   call(7, left * 8, right * 8 + 7);
   call(4, col * 8, row * 8);
 }
-
 
 }  // namespace mme

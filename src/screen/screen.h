@@ -1,12 +1,12 @@
 // The editor's only way to the machine: the text screen with its colour roles, status
-// zones and highlight bar, the keyboard, the mouse driver and the disk.
+// zones and highlight bar, the keyboard and the mouse driver.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "model/document.h"
 #include "pc/machine.h"
-#include "shell/document.h"
 
 namespace mme {
 
@@ -85,25 +85,6 @@ class Screen : public ScreenState {
   void bell();
   void writeStandardOutput(const char* text);
   void pause(int milliseconds);
-
-  // Disk directory.
-  int getCurrentDrive();
-  int selectDrive(int drive);
-  int findFirst(uint8_t* area, const char* pattern, int attributes);
-  int findNext();
-
-  // Files in the current drive's directory (DOS handles; -1 on failure).
-  int createFile(const char* name);
-  int openFile(const char* name);
-  int readFile(int handle, void* buffer, int count);
-  int writeFile(int handle, const void* buffer, int count);
-  int closeFile(int handle);
-  // The save's files, put in place together when all are complete (pc::Disk).
-  int createReplacement(const char* name);
-  int commitReplacements(std::span<const int> handles);
-  void discardReplacement(int handle);
-  // Whether DOS would take `name` as a file name (no drive, no path).
-  bool validFileName(const char* name) const;
 
   // Mouse.
   void mouseCall();

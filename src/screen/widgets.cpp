@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 
 namespace mme {
 
@@ -69,7 +69,7 @@ void flashMessage(Screen& s, const char* message) {
 }
 
 void drawEntryBox(Screen& s, int col, int row, const char* label) {
-  using namespace pc::literals;
+  using namespace mme::literals;
   s.writeText(col, row, "╔══════════╗"_cp437, 1, kEntryFrameAttr);
   s.writeText(col, row + 1, "║          ║"_cp437, 1, kEntryFrameAttr);
   s.writeText(col, row + 2, "╚══════════╝"_cp437, 1, kEntryFrameAttr);

@@ -5,9 +5,9 @@
 #include <array>
 #include <span>
 
+#include "model/document.h"
 #include "pc/video.h"
 #include "screen/screen.h"
-#include "shell/document.h"
 
 namespace mme {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 
 namespace term {
 
@@ -144,7 +144,7 @@ int plainByteKey(unsigned char b) {
 // 437 shows for control codes (← ♪ • ⌂ ...) are no keys: typed or pasted, they are dropped
 // rather than taken for Esc, Enter or Backspace.
 std::optional<int> characterKey(char32_t ch) {
-  const int code = pc::unicodeToCp437(ch);
+  const int code = mme::unicodeToCp437(ch);
   if (code < 0x80) return std::nullopt;
   return code;
 }

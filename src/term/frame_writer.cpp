@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 
 namespace term {
 
@@ -76,7 +76,7 @@ class Writer {
     moveTo(col, row);
     setPen(penFor(c.attr, mode_));
     const bool blank = mode_ == ColourMode::Monochrome && invisibleOnMonochrome(c.attr);
-    out_ += pc::toUtf8(blank ? U' ' : pc::cp437ToUnicode(c.ch));
+    out_ += mme::toUtf8(blank ? U' ' : mme::cp437ToUnicode(c.ch));
     // Autowrap is off, so the last column keeps the cursor; where exactly is left unknown.
     col_ = col + 1 < pc::kColumns ? col + 1 : -1;
   }

@@ -7,7 +7,7 @@
 
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "shell/editor.h"
+#include "shell/main_loop.h"
 #include "term/options.h"
 #include "term/terminal_host.h"
 #include "term/terminfo.h"

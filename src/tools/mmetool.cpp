@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "files/format_report.h"
-#include "files/image_dump.h"
-#include "files/memory_sink.h"
-#include "files/menu_image.h"
-#include "files/menu_text.h"
-#include "shell/document.h"
+#include "formats/format_report.h"
+#include "formats/image_dump.h"
+#include "formats/memory_sink.h"
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "model/document.h"
+#include "tools/host_files.h"
+
+using mmetool::readHostFile;
+using mmetool::writeHostFile;
 
 namespace {
 
@@ -89,29 +93,6 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
     return std::nullopt;
   }
   return command;
-}
-
-std::optional<std::vector<uint8_t>> readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// Writes the whole file or, failing, leaves none behind.
-bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count)) &&
-        out.flush())
-      return true;
-  }
-  std::cerr << "mmetool: " << path << ": cannot write (" << std::strerror(errno) << ")\n";
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return false;
 }
 
 // Reads a text file as Load does, and lays it out as Save does.

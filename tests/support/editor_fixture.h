@@ -9,7 +9,7 @@
 
 #include "pc/machine.h"
 #include "pc/scripted_host.h"
-#include "shell/editor.h"
+#include "shell/main_loop.h"
 #include "support/screen_grid.h"
 
 namespace mmetest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/document.h"
+#include "model/document.h"
 
 namespace mmetest {
 

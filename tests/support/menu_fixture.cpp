@@ -2,6 +2,7 @@
 
 #include "menus/menu_list.h"
 #include "shell/main_screen.h"
+#include "screen/list_panel.h"
 
 namespace mmetest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/document.h"
+#include "model/document.h"
 #include "support/editor_fixture.h"
 
 namespace mmetest {

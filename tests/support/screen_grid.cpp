@@ -4,14 +4,14 @@
 #include <map>
 #include <sstream>
 
-#include "pc/cp437.h"
+#include "model/cp437.h"
 
 namespace mmetest {
 
 std::string rowText(const pc::Machine& m, int row, int col, int width) {
   std::string out;
   for (int c = col; c < col + width; ++c)
-    out += pc::toUtf8(pc::cp437ToUnicode(m.video.cell(c, row).ch));
+    out += mme::toUtf8(mme::cp437ToUnicode(m.video.cell(c, row).ch));
   return out;
 }
 

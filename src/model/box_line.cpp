@@ -1,9 +1,9 @@
-#include "files/box_line.h"
+#include "model/box_line.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "shell/document.h"
+#include "model/document.h"
 
 namespace mme {
 

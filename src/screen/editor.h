@@ -1,13 +1,15 @@
-// The editor as a whole: the screen services and the state every part shares.
+// The parts of the running editor that every box and editor takes: the screen services on
+// the machine, the document, and the state records the editors share.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "files/file_state.h"
+#include "model/document.h"
+#include "model/file_state.h"
 #include "pc/machine.h"
+#include "screen/dos.h"
 #include "screen/screen.h"
-#include "shell/document.h"
 
 namespace mme {
 
@@ -22,25 +24,16 @@ struct ShellState {
 };
 
 struct Editor {
-  explicit Editor(pc::Machine& machine) : scr(machine) {}
+  explicit Editor(pc::Machine& machine) : scr(machine), dos(machine) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
   Screen scr;
+  Dos dos;
   MenuData doc;
   EditorState state;
   ShellState shell;
   FileState files;
 };
-
-// Start-up: false when there is no mouse driver (the message has been written).
-bool startUp(Editor& ed);
-// One pass of the main loop: a poll and the region under the pointer.
-void mainLoopStep(Editor& ed);
-void runMainLoop(Editor& ed);
-void shutDown(Editor& ed);
-// The whole program on `machine`. Returns when the user quits, or when the machine
-// powers off (the host's input ended).
-void runEditor(pc::Machine& machine);
 
 }  // namespace mme

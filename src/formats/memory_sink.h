@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/format_report.h"
+#include "formats/format_report.h"
 
 namespace mme {
 

@@ -1,6 +1,6 @@
-#include "pc/cp437.h"
+#include "model/cp437.h"
 
-namespace pc {
+namespace mme {
 
 char32_t cp437ToUnicode(uint8_t code) {
   return kCp437Glyphs[code];
@@ -39,4 +39,4 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace pc
+}  // namespace mme

@@ -1,4 +1,4 @@
-#include "files/menu_image.h"
+#include "formats/menu_image.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "shell/document.h"
+#include "model/document.h"
 
 #include <cstring>
 
-#include "shell/debug.h"
+#include "model/checks.h"
 
 namespace mme {
 

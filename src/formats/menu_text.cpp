@@ -1,4 +1,4 @@
-#include "files/menu_text.h"
+#include "formats/menu_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shell/document.h"
+#include "model/document.h"
 
 namespace mme {
 

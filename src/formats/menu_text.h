@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/format_report.h"
-#include "shell/document.h"
+#include "formats/format_report.h"
+#include "model/document.h"
 
 namespace mme {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace mme {
 
 // The glyphs of the PC's character set: 0x01-0x1F and 0x7F are pictures, not controls;
 // 0x00 shows blank and 0xFF as a no-break space.
@@ -87,4 +87,4 @@ constexpr const char* operator""_cp437() {
 }
 }  // namespace literals
 
-}  // namespace pc
+}  // namespace mme

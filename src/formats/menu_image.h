@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "files/box_line.h"
-#include "files/format_report.h"
-#include "shell/document.h"
+#include "formats/format_report.h"
+#include "model/box_line.h"
+#include "model/document.h"
 
 namespace mme {
 

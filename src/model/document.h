@@ -59,6 +59,8 @@ constexpr char kKindMenu = '1';
 constexpr char kKindMacro = '2';
 
 enum Slot { Lt_Btn, Mid_Btn, Rt_Btn, Up_Active, Dn_Active, Lt_Active, Rt_Active, kSlotCount };
+constexpr const char* kSlotNames[kSlotCount] = {"Lt_Btn",    "Mid_Btn",   "Rt_Btn",   "Up_Active",
+                                                "Dn_Active", "Lt_Active", "Rt_Active"};
 
 struct MouseState {
   char kinds[3] = {};  // Lt_Btn, Mid_Btn, Rt_Btn
