@@ -21,6 +21,7 @@
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
 #include "support/editor_fixture.h"
+#include "support/file_tree.h"
 
 namespace {
 
@@ -29,55 +30,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAbortSave = "Disk I/O Error, Abort Save";
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
-
-// One entry of a directory tree as lstat and the bytes show it.
-struct Entry {
-  char kind = '?';  // f file, l link, p FIFO, d directory
-  std::string content;  // a file's bytes, a link's target
-  mode_t mode = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  bool operator==(const Entry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Entry& e) {
-  std::string shown;
-  for (unsigned char c : e.content.substr(0, 24)) shown += c >= 0x20 && c < 0x7F ? c : '.';
-  return out << e.kind << " " << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid
-             << " " << e.content.size() << " bytes \"" << shown << "\"";
-}
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::map<std::string, Entry> snapshot(const fs::path& root) {
-  std::map<std::string, Entry> tree;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    struct stat st {};
-    if (::lstat(item.path().c_str(), &st) != 0) continue;
-    Entry e;
-    e.mode = st.st_mode & 07777;
-    e.uid = st.st_uid;
-    e.gid = st.st_gid;
-    if (S_ISREG(st.st_mode)) {
-      e.kind = 'f';
-      e.content = fileBytes(item.path());
-    } else if (S_ISLNK(st.st_mode)) {
-      e.kind = 'l';
-      e.content = fs::read_symlink(item.path()).string();
-    } else if (S_ISFIFO(st.st_mode)) {
-      e.kind = 'p';
-    } else if (S_ISDIR(st.st_mode)) {
-      e.kind = 'd';
-    }
-    tree[fs::relative(item.path(), root).string()] = e;
-  }
-  return tree;
-}
 
 // The two files a save of the initial document writes.
 struct SavedBytes {
@@ -307,7 +259,7 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
     fs::create_directory(outside);
     c.plant(drive, outside);
     if (c.runner == Runner::AsOrdinaryUser && root) ::chmod(drive.c_str(), 0777);
-    const auto before = snapshot(tree.path());
+    const auto before = mmetest::snapshot(tree.path());
 
     std::string expectedMessages;
     for (const std::string& m : c.messages) expectedMessages += m + "\n";
@@ -315,7 +267,7 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
 
     auto expected = before;
     for (const auto& [path, what] : c.written) {
-      Entry& e = expected[path];
+      mmetest::TreeEntry& e = expected[path];
       const bool replaced = before.count(path) && before.at(path).kind == 'f';
       e.kind = 'f';
       e.content = what.first == 'I' ? saved.image : saved.text;
@@ -326,15 +278,7 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
         e.gid = dropped ? kNoGroup : ::getegid();
       }
     }
-    const auto after = snapshot(tree.path());
-    for (const auto& [path, entry] : expected) {
-      if (!after.count(path))
-        ADD_FAILURE() << path << " is gone";
-      else if (after.at(path) != entry)
-        ADD_FAILURE() << path << " is " << after.at(path) << ", not " << entry;
-    }
-    for (const auto& [path, entry] : after)
-      if (!expected.count(path)) ADD_FAILURE() << path << " was left behind: " << entry;
+    mmetest::expectSameTree(expected, mmetest::snapshot(tree.path()));
   }
 }
 
