@@ -10,7 +10,7 @@ cmake --build --preset fuzz >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
-  fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor)
+  fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor fuzz_tryout:image)
 for pair in "${targets[@]}"; do
   target=${pair%%:*}
   corpus=${pair##*:}

@@ -10,7 +10,7 @@ using Clock = std::chrono::steady_clock;
 // What one look at the terminal reads at most, so that input is taken as it is used.
 constexpr size_t kReadLimit = 4096;
 
-constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 
 unsigned bitOf(pc::Button b) {
   return static_cast<unsigned>(b);
