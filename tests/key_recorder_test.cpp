@@ -541,6 +541,16 @@ TEST_F(RecorderTest, ArrayGrowsInStepsOf24) {
   EXPECT_TRUE(zeroAfterLastKey());
 }
 
+TEST_F(RecorderTest, APasteOfHundredsOfKeysLosesNothing) {
+  Keys pasted;
+  for (int i = 0; i < 300; ++i) pasted.push_back(i % 50 == 7 ? -59 : 'a' + i % 26);
+  press(pasted);
+  closeWindow();
+  record();
+  EXPECT_EQ(keysNow(), pasted);
+  EXPECT_EQ(host.bells, 0);
+}
+
 TEST_F(RecorderTest, StoringRedrawsNothingBeforeTheChangedKey) {
   setKeys(join({times(74, 'a'), chars("bc")}));
   host.check([&](pc::Machine& m) {

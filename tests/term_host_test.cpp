@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ class HostOnPty : public ::testing::Test {
   std::jthread reader_{[this](std::stop_token stop) { readOutput(stop); }};
 
  protected:
+  std::atomic<bool> bellHeard = false;
   term::TerminalHost host{pty_.slave, pty_.slave, term::ColourMode::Ansi16};
   pc::Machine machine{host};
 
@@ -81,8 +83,9 @@ class HostOnPty : public ::testing::Test {
       char buffer[8192];
       const ssize_t n = read(pty_.master, buffer, sizeof buffer);
       if (n <= 0) continue;
-      if (std::string_view(buffer, static_cast<size_t>(n)).find("\x1b[c") != std::string_view::npos)
-        send("\x1b[?62c");
+      const std::string_view out(buffer, static_cast<size_t>(n));
+      if (out.find("\x1b[c") != std::string_view::npos) send("\x1b[?62c");
+      if (out.find('\a') != std::string_view::npos) bellHeard = true;
     }
   }
 };
@@ -132,6 +135,43 @@ TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
   uint16_t x = 240;
   while (x == 240) x = mouse(3).cx;
   EXPECT_EQ(x, 88);
+}
+
+// A program's loop that polls and reads keys in turn, as the entry box does, for a while.
+std::string readKeysFor(pc::Machine& machine, term::TerminalHost& host, size_t wanted) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (got.size() < wanted && std::chrono::steady_clock::now() < until) {
+    machine.keyboard.notePoll();
+    host.pump(machine, false);
+    const int c = machine.consoleIo(0xFF);
+    if (c > 0) got += static_cast<char>(c);
+  }
+  return got;
+}
+
+TEST_F(HostOnPty, APasteIntoAReaderLosesNothing) {
+  std::string pasted;
+  for (int i = 0; i < 500; ++i) pasted += static_cast<char>('a' + i % 26);
+  machine.consoleIo(0xFF);
+  send(pasted);
+  EXPECT_EQ(readKeysFor(machine, host, pasted.size()), pasted);
+  EXPECT_FALSE(bellHeard);
+}
+
+TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
+  send(std::string(200, 'k'));
+  // Polls that read no key, as the main screen's.
+  const auto until = std::chrono::steady_clock::now() + 300ms;
+  while (std::chrono::steady_clock::now() < until) {
+    machine.keyboard.notePoll();
+    host.pump(machine, false);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(bellHeard);
+  std::string left;
+  for (int c; (c = machine.keyboard.readConsoleChar()) >= 0;) left += static_cast<char>(c);
+  EXPECT_EQ(left, std::string(15, 'k'));
 }
 
 TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {

@@ -133,6 +133,7 @@ bool MouseDriver::applyEvents() {
 }
 
 void MouseDriver::poll(Machine& machine, Regs& r) {
+  machine.keyboard.notePoll();
   machine.host().pump(machine, false);
   // Input that arrived, or a screen the program changed since the last poll, means the
   // program is still busy with what it saw: it must get its next answer at once.

@@ -7,6 +7,9 @@ namespace {
 using Kind = InputEvent::Kind;
 using Clock = std::chrono::steady_clock;
 
+// What one look at the terminal reads at most, so that input is taken as it is used.
+constexpr size_t kReadLimit = 4096;
+
 constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 
 unsigned bitOf(pc::Button b) {
@@ -58,7 +61,9 @@ int TerminalHost::escTimeoutLeft() const {
 
 bool TerminalHost::takeInput(pc::Machine& machine) {
   const bool released = handleSignals(machine);
-  if (!terminal_.readAvailable(pending_)) throw pc::PowerOff();
+  const uint64_t arrivalsBefore = machine.keyboard.arrivals();
+  bool keysDropped = !heldKeys_.feed(machine.keyboard);
+  if (!terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
   DecodeResult r = decodeInput(pending_, timedOut, discarding_);
   pending_.erase(0, r.consumed);
@@ -67,11 +72,14 @@ bool TerminalHost::takeInput(pc::Machine& machine) {
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  const bool delivered = deliver(machine, r.events);
-  return delivered || released;
+  const bool delivered = deliver(machine, r.events, keysDropped);
+  // As on the PC, a key that finds the buffer full is lost with the bell.
+  if (keysDropped) bell(machine);
+  return delivered || released || machine.keyboard.arrivals() != arrivalsBefore;
 }
 
-bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events) {
+bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events,
+                           bool& keysDropped) {
   bool delivered = false;
   for (size_t i = 0; i < events.size(); ++i) {
     const InputEvent& e = events[i];
@@ -82,7 +90,7 @@ bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& 
     const int colBefore = deviceCol_, rowBefore = deviceRow_;
     switch (e.kind) {
       case Kind::Key:
-        machine.keyboard.type(e.key);
+        keysDropped = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped;
         delivered = true;
         break;
       case Kind::MouseMove:

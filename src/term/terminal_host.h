@@ -33,7 +33,7 @@ class TerminalHost : public pc::Host {
  private:
   // Reads and decodes what the terminal sent; true when the machine got any of it.
   bool takeInput(pc::Machine& machine);
-  bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events);
+  bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
   void moveDevice(pc::Machine& machine, int col, int row);
   void releaseHeldButtons(pc::Machine& machine);
   // True when it released buttons the machine saw held.
@@ -50,6 +50,7 @@ class TerminalHost : public pc::Host {
   bool noticeShown_ = false;
   int deviceCol_ = -1, deviceRow_ = -1;  // where the terminal last reported the mouse
   unsigned heldButtons_ = 0;
+  pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
 };
 
 }  // namespace term

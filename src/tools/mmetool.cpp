@@ -100,11 +100,8 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
 // Reads a text file as Load does, and lays it out as Save does.
 bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   StderrReporter reporter(path);
-  const auto bytes = readHostFile(path);
-  if (!bytes) {
-    reporter.fail(mme::kTextCannotOpen);
-    return false;
-  }
+  const auto bytes = readHostFile(path, mme::kMaxTextFileSize, mme::kTextCannotOpen);
+  if (!bytes) return false;
   mme::EditorState state;
   mme::initDocument(doc, state);
   if (mme::readMenuText(doc, *bytes, reporter) != 0) return false;
@@ -136,11 +133,8 @@ int format(const Command& command) {
 }
 
 int dump(const Command& command) {
-  const auto bytes = readHostFile(command.input);
-  if (!bytes) {
-    std::cerr << "mmetool: " << command.input << ": cannot open (" << std::strerror(errno) << ")\n";
-    return kExitFailure;
-  }
+  const auto bytes = readHostFile(command.input, mme::kMaxImageSize);
+  if (!bytes) return kExitFailure;
   std::string listing;
   std::string error;
   if (!mme::dumpImage(*bytes, listing, error)) {
@@ -154,6 +148,7 @@ int dump(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mmetool::setUpHostFiles();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kUsage;
