@@ -11,7 +11,9 @@ const char* const kUsage =
     "  --drive X=DIR  map drive X: to directory DIR (C: is the working directory unless mapped)\n"
     "  --mono         a monochrome display (also with NO_COLOR set)\n"
     "  --help         show this help\n"
-    "  --version      show the version\n";
+    "  --version      show the version\n"
+    "Ctrl+C twice (within 3 seconds) ends mme where it does not read keys as text; changes\n"
+    "since the last save are lost.\n";
 
 namespace {
 

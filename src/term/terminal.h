@@ -25,8 +25,6 @@ class Terminal {
   bool readAvailable(std::string& into);
   // Sleeps until the terminal has input, a signal comes, or `timeoutMs` passes (-1: no limit).
   void waitForInput(int timeoutMs);
-  // Sleeps `milliseconds`, input left waiting.
-  void sleep(int milliseconds);
 
   struct Signals {
     bool resized = false;
