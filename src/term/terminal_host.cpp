@@ -107,7 +107,9 @@ int TerminalHost::wakeTimeout() const {
 }
 
 bool TerminalHost::takeInput(pc::Machine& machine) {
-  const bool released = handleSignals(machine);
+  const Terminal::Signals signals = terminal_.takeSignals();
+  const unsigned heldBefore = heldButtons_;
+  if (signals.continued) continueAfterStop(machine);
   if (!terminal_.readAvailable(pending_)) throw pc::PowerOff();
   if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
@@ -119,7 +121,10 @@ bool TerminalHost::takeInput(pc::Machine& machine) {
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
   const bool delivered = deliver(machine, r.events);
-  return delivered || released;
+  // What was typed before the host has shown a new size was typed at the screen the user
+  // saw: in the state of before.
+  if (signals.continued || signals.resized) resized(machine);
+  return delivered || heldButtons_ != heldBefore;
 }
 
 bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events) {
@@ -229,23 +234,19 @@ void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
     }
 }
 
-bool TerminalHost::handleSignals(pc::Machine& machine) {
-  const Terminal::Signals s = terminal_.takeSignals();
-  const unsigned heldBefore = heldButtons_;
-  if (s.continued) {
-    terminal_.resume();
-    // Releases made while stopped were never reported, as after a loss of focus.
-    releaseHeldButtons(machine);
-  }
-  if (s.continued || s.resized) {
-    shown_.reset();
-    noticeShown_ = false;
-    const bool wasTooSmall = tooSmall_;
-    tooSmall_ = tooSmall(terminal_.size());
-    // Releases made while hidden are not passed on either.
-    if (tooSmall_ && !wasTooSmall) releaseHeldButtons(machine);
-  }
-  return heldButtons_ != heldBefore;
+void TerminalHost::continueAfterStop(pc::Machine& machine) {
+  terminal_.resume();
+  // Releases made while stopped were never reported, as after a loss of focus.
+  releaseHeldButtons(machine);
+}
+
+void TerminalHost::resized(pc::Machine& machine) {
+  shown_.reset();
+  noticeShown_ = false;
+  const bool wasTooSmall = tooSmall_;
+  tooSmall_ = tooSmall(terminal_.size());
+  // Releases made while hidden are not passed on either.
+  if (tooSmall_ && !wasTooSmall) releaseHeldButtons(machine);
 }
 
 void TerminalHost::askToEnd() {

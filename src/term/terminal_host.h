@@ -52,8 +52,9 @@ class TerminalHost : public pc::Host {
   bool deliverButton(pc::Machine& machine, const InputEvent& e);
   bool moveDevice(pc::Machine& machine, int col, int row);
   void releaseHeldButtons(pc::Machine& machine);
-  // True when it released buttons the machine saw held.
-  bool handleSignals(pc::Machine& machine);
+  void continueAfterStop(pc::Machine& machine);
+  // The terminal has a new size, or was given back and taken again: all is drawn anew.
+  void resized(pc::Machine& machine);
   void present(pc::Machine& machine);
   int escTimeoutLeft() const;
   int endNoticeLeft() const;
