@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for SECONDS (default 300) from its seed corpus, and every input in
-# fuzz/regressions/ through both targets. New inputs go to a scratch directory, never into
+# fuzz/regressions/ through every target. New inputs go to a scratch directory, never into
 # the repository. Exits non-zero when a target crashes, hangs or trips a sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for pair in fuzz_menu_text:menu_text fuzz_image_dump:image; do
+for pair in fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_tryout:image; do
   target=${pair%%:*}
   corpus=${pair##*:}
   bin=build-fuzz/bin/$target

@@ -33,9 +33,9 @@ TEST_F(DosSinkTest, ImageAndTextFileReachTheDisk) {
   layoutImage(ed.doc);
   Silent reporter;
   uint8_t imageTooLarge = 0xFF;
-  DosFileSink image(ed.scr, ed.scr.createFile("MENU.TMU"));
+  DosFileSink image(ed.dos, ed.dos.createFile("MENU.TMU"));
   ASSERT_EQ(writeImage(ed.doc, image, reporter, imageTooLarge), 0);
-  DosFileSink text(ed.scr, ed.scr.createFile(menuTextName("MENU.TMU").c_str()));
+  DosFileSink text(ed.dos, ed.dos.createFile(menuTextName("MENU.TMU").c_str()));
   ASSERT_EQ(writeMenuText(ed.doc, text), 0);
   EXPECT_EQ(drive.read("MENU.TMU"), fixture("example.TMU"));
   EXPECT_EQ(drive.read("MENU.TMT"), fixture("example.TMT"));
@@ -48,16 +48,16 @@ TEST_F(DosSinkTest, AFullDiskFailsTheWriters) {
   Silent reporter;
   uint8_t imageTooLarge = 0xFF;
   machine.disk.failWritesAfter(50);
-  DosFileSink image(ed.scr, ed.scr.createFile("MENU.TMU"));
+  DosFileSink image(ed.dos, ed.dos.createFile("MENU.TMU"));
   EXPECT_EQ(writeImage(ed.doc, image, reporter, imageTooLarge), -1);
   EXPECT_TRUE(reporter.failures.empty());
-  DosFileSink text(ed.scr, ed.scr.createFile("MENU.TMT"));
+  DosFileSink text(ed.dos, ed.dos.createFile("MENU.TMT"));
   EXPECT_EQ(writeMenuText(ed.doc, text), -1);
 }
 
 TEST_F(DosSinkTest, AFileThatCouldNotBeCreatedRefusesEveryWrite) {
   Editor& ed = startEditor();
-  DosFileSink sink(ed.scr, -1);
+  DosFileSink sink(ed.dos, -1);
   EXPECT_FALSE(sink.write("x", 1));
   EXPECT_FALSE(sink.close());
 }

@@ -24,11 +24,13 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"files", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"shell", {"shell", "menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"term", {"term", "pc", "model"}},
+    {"tryout", {"tryout", "pc", "formats", "model"}},
     {"tools", {"tools", "formats", "model"}},
 };
 
-// The one file that joins the terminal host and the editor.
+// The one file that joins the terminal host to the editor and the try-out.
 const std::set<std::string> kJoins = {"term/main.cpp"};
+const std::set<std::string> kJoined = {"shell", "tryout"};
 
 std::vector<std::string> upwardIncludes(const fs::path& src) {
   std::vector<std::string> faults;
@@ -48,7 +50,7 @@ std::vector<std::string> upwardIncludes(const fs::path& src) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
-      if (allowed->second.count(target) || (kJoins.count(rel) && target == "shell")) continue;
+      if (allowed->second.count(target) || (kJoins.count(rel) && kJoined.count(target))) continue;
       faults.push_back(rel + ":" + std::to_string(number) + ": includes " + target +
                        "/, which is not below " + folder + "/");
     }

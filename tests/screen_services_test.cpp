@@ -131,6 +131,24 @@ TEST_F(ClickTest, PressAndReleaseTogetherStillMakeAClick) {
   EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 0}}));
 }
 
+// The driver reports the middle button as bit 2; the editor tracks only the other two, so
+// a middle click is no click, and a middle button held beside the left one changes nothing.
+TEST_F(ClickTest, MiddleButtonIsNoClick) {
+  startEditor();
+  machine.mouse.hostButton(pc::Button::Middle, true);
+  machine.mouse.hostButton(pc::Button::Middle, false);
+  pollTimes(3);
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {0, 0}}));
+  machine.mouse.hostButton(pc::Button::Middle, true);
+  editor->scr.pollMouse();
+  EXPECT_EQ(editor->scr.mouseButtons, 4);
+  states.clear();
+  machine.mouse.hostButton(pc::Button::Left, true);
+  machine.mouse.hostButton(pc::Button::Left, false);
+  pollTimes(3);
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {0, 0}}));
+}
+
 TEST_F(ClickTest, BottomRightPixelIsColumn79Row24) {
   startEditor();
   pc::Regs r;

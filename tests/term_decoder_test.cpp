@@ -201,7 +201,9 @@ const std::vector<Case> kCases = {
     {"drag", "\x1b[<32;3;4M", {move(2, 3)}},
     {"Ctrl+click", "\x1b[<16;3;4M", {press(Button::Left, 2, 3)}},
     {"Shift+click", "\x1b[<4;3;4M", {press(Button::Left, 2, 3)}},
-    {"middle button only moves", "\x1b[<1;3;4M", {move(2, 3)}},
+    {"middle press", "\x1b[<1;3;4M", {press(Button::Middle, 2, 3)}},
+    {"middle release", "\x1b[<1;3;4m", {release(Button::Middle, 2, 3)}},
+    {"middle drag", "\x1b[<33;3;4M", {move(2, 3)}},
     {"wheel ignored", "\x1b[<64;3;4M\x1b[<65;3;4M", {}},
     {"press and release in one read",
      "\x1b[<0;10;5M\x1b[<0;10;5m",
@@ -213,6 +215,7 @@ const std::vector<Case> kCases = {
     {"X10 press", "\x1b[M !!", {press(Button::Left, 0, 0)}},
     {"X10 release", "\x1b[M#*%", {{Kind::MouseReleaseAll, 0, 9, 4}}},
     {"X10 motion", "\x1b[MC*%", {move(9, 4)}},
+    {"X10 middle press", "\x1b[M!*%", {press(Button::Middle, 9, 4)}},
     // The terminal's own reports.
     {"focus lost", "\x1b[O", {event(Kind::FocusLost)}},
     {"focus gained ignored", "\x1b[I", {}},

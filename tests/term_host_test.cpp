@@ -107,6 +107,17 @@ TEST_F(HostOnPty, BothButtonsHeldAtOnce) {
   EXPECT_EQ(seen, 3);
 }
 
+TEST_F(HostOnPty, MiddleButtonIsBitTwo) {
+  mouse(0);
+  send("\x1b[<1;7;2M");
+  uint16_t seen = 0;
+  for (int polls = 0; polls < 1000 && seen == 0; ++polls) seen = mouse(3).bx;
+  EXPECT_EQ(seen, 4);
+  send("\x1b[O");  // a loss of focus lets it go, as the other two
+  for (int polls = 0; polls < 1000 && seen != 0; ++polls) seen = mouse(3).bx;
+  EXPECT_EQ(seen, 0);
+}
+
 // After the program places the pointer it stays there, whatever the terminal reported
 // before, until the mouse moves.
 TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {

@@ -27,6 +27,11 @@ TEST(TermOptions, GoodOptions) {
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
   EXPECT_TRUE(parseOptions({"--version"}).options.version);
   EXPECT_EQ(parseOptions({}).error, "");
+  const auto t = parseOptions({"--try", "A.TMU", "--try-log", "a.log", "--mono"});
+  ASSERT_EQ(t.error, "");
+  EXPECT_EQ(t.options.tryImage, "A.TMU");
+  EXPECT_EQ(t.options.tryLog, "a.log");
+  EXPECT_TRUE(t.options.mono);
 }
 
 TEST(TermOptions, BadOptionsGiveOneLine) {
@@ -40,6 +45,10 @@ TEST(TermOptions, BadOptionsGiveOneLine) {
       {"--drive", "1=/tmp"},
       {"--drive", "D=/no/such/directory"},
       {"--drive", "D=/dev/null"},
+      {"--try"},
+      {"--try", ""},
+      {"--try-log", "a.log"},
+      {"--try", "A.TMU", "--try-log"},
   };
   for (const auto& args : kBad) {
     const auto r = parseOptions(args);

@@ -47,14 +47,14 @@ void noMoreFile(Screen& s) {
 }
 
 // Reads the whole text file `name` stands for into `bytes`; false when it cannot be read.
-bool readTextFile(Screen& s, const char* name, std::vector<uint8_t>& bytes) {
-  const int handle = s.openFile(menuTextName(name).c_str());
+bool readTextFile(Dos& dos, const char* name, std::vector<uint8_t>& bytes) {
+  const int handle = dos.openFile(menuTextName(name).c_str());
   if (handle < 0) return false;
   uint8_t chunk[4096];
   int n;
-  while ((n = s.readFile(handle, chunk, sizeof chunk)) > 0)
+  while ((n = dos.readFile(handle, chunk, sizeof chunk)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + n);
-  s.closeFile(handle);
+  dos.closeFile(handle);
   return n == 0;  // a read error is no end of file: nothing half-read is loaded
 }
 
@@ -96,7 +96,7 @@ bool changeDevice(Editor& ed, DialogSaves& saves) {
     if (buildFileList(ed) == -1) {
       // The drive the title bar and the next save assume must really be current again.
       ed.shell.currentDrive = remembered;
-      s.selectDrive(remembered);
+      ed.dos.selectDrive(remembered);
       s.showMouse();  // chooseDevice hid it
       return false;
     }
@@ -143,14 +143,14 @@ int buildFileList(Editor& ed) {
   LoadDialogState& d = ed.files.load;
   d.files.clear();
   d.topIndex = 0;
-  if (s.selectDrive(ed.shell.currentDrive) < 0) {
+  if (ed.dos.selectDrive(ed.shell.currentDrive) < 0) {
     char message[24];
     std::snprintf(message, sizeof message, "Disk %c: Error", 'A' + ed.shell.currentDrive);
     reportFailure(s, message);
     return -1;
   }
   uint8_t area[43] = {};
-  for (int rc = s.findFirst(area, "*.TMT", 0); rc == 0; rc = s.findNext()) {
+  for (int rc = ed.dos.findFirst(area, "*.TMT", 0); rc == 0; rc = ed.dos.findNext()) {
     FileListEntry entry;
     std::memcpy(entry.name, area + 30, 13);
     d.files.push_back(entry);
@@ -251,7 +251,7 @@ int loadMenuData(Editor& ed) {
   ed.shell.documentReplaced = 1;
   std::vector<uint8_t> bytes;
   StatusReporter reporter(s);
-  const bool read = readTextFile(s, name, bytes);
+  const bool read = readTextFile(ed.dos, name, bytes);
   if (!read) reportFailure(s, kTextCannotOpen);
   if (!read || readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);

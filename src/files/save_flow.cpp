@@ -49,7 +49,7 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
     start = i + 1;
     // A ':' with no letter before it names no drive.
     const int drive = i > 0 ? text[i - 1] - 'A' : -1;
-    if (drive < 0 || drive >= 26 || s.selectDrive(drive) < 0) {
+    if (drive < 0 || drive >= 26 || ed.dos.selectDrive(drive) < 0) {
       reportFailure(s, "Change Disk Error");
       return false;
     }
@@ -60,38 +60,38 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
   return true;
 }
 
-void discardTemporaryFiles(Screen& s) {
-  s.removeFile(kTempImage);
-  s.removeFile(kTempText);
+void discardTemporaryFiles(Dos& dos) {
+  dos.removeFile(kTempImage);
+  dos.removeFile(kTempText);
 }
 
 // Moves `name` aside to `aside` when it exists; false when it exists and cannot be moved.
-bool moveAside(Screen& s, const char* name, const char* aside) {
-  return !s.fileExists(name) || s.renameFile(name, aside) == 0;
+bool moveAside(Dos& dos, const char* name, const char* aside) {
+  return !dos.fileExists(name) || dos.renameFile(name, aside) == 0;
 }
 
 // Puts back what moveAside took away.
-void moveBack(Screen& s, const char* aside, const char* name) {
-  if (s.fileExists(aside)) s.renameFile(aside, name);
+void moveBack(Dos& dos, const char* aside, const char* name) {
+  if (dos.fileExists(aside)) dos.renameFile(aside, name);
 }
 
 // Renames the two complete temporary files over the image and the text file. The old files
 // are moved aside first, so that a failure at any step puts them back as they were.
-bool putInPlace(Screen& s, const char* imageName, const char* textName) {
-  if (!moveAside(s, imageName, kOldImage)) return false;
-  if (!moveAside(s, textName, kOldText)) {
-    moveBack(s, kOldImage, imageName);
+bool putInPlace(Dos& dos, const char* imageName, const char* textName) {
+  if (!moveAside(dos, imageName, kOldImage)) return false;
+  if (!moveAside(dos, textName, kOldText)) {
+    moveBack(dos, kOldImage, imageName);
     return false;
   }
-  const bool imagePlaced = s.renameFile(kTempImage, imageName) == 0;
-  if (!imagePlaced || s.renameFile(kTempText, textName) != 0) {
-    if (imagePlaced) s.renameFile(imageName, kTempImage);
-    moveBack(s, kOldImage, imageName);
-    moveBack(s, kOldText, textName);
+  const bool imagePlaced = dos.renameFile(kTempImage, imageName) == 0;
+  if (!imagePlaced || dos.renameFile(kTempText, textName) != 0) {
+    if (imagePlaced) dos.renameFile(imageName, kTempImage);
+    moveBack(dos, kOldImage, imageName);
+    moveBack(dos, kOldText, textName);
     return false;
   }
-  s.removeFile(kOldImage);
-  s.removeFile(kOldText);
+  dos.removeFile(kOldImage);
+  dos.removeFile(kOldText);
   return true;
 }
 
@@ -142,7 +142,7 @@ int enterFileName(Editor& ed) {
   setExtension(buffer, ".TMU");
   if (!ask(s, "Are You Sure ? ( L_Btn/YES )", false)) return -1;
   // A name DOS would refuse fails here as DOS's own create would.
-  const int handle = s.validFileName(buffer) ? s.createFile(kTempImage) : -1;
+  const int handle = ed.dos.validFileName(buffer) ? ed.dos.createFile(kTempImage) : -1;
   if (handle < 0) {
     reportFailure(s, "File Open Error (~.TMU)");
     return -1;
@@ -158,18 +158,18 @@ namespace {
 int writeBothFiles(Editor& ed, int handle) {
   Screen& s = ed.scr;
   StatusReporter reporter(s);
-  DosFileSink image(s, handle);
+  DosFileSink image(ed.dos, handle);
   if (writeImage(ed.doc, image, reporter, ed.files.imageTooLarge) != 0) {
     image.close();
     return -1;
   }
   setExtension(ed.files.fileName, ".TMT");
-  const int textHandle = s.createFile(kTempText);
+  const int textHandle = ed.dos.createFile(kTempText);
   if (textHandle < 0) {
     reportFailure(s, kTextOpenForWrite);
     return -1;
   }
-  DosFileSink text(s, textHandle);
+  DosFileSink text(ed.dos, textHandle);
   if (writeMenuText(ed.doc, text) != 0) {
     text.close();
     return -1;
@@ -177,7 +177,7 @@ int writeBothFiles(Editor& ed, int handle) {
   char imageName[sizeof ed.files.fileName];
   std::snprintf(imageName, sizeof imageName, "%s", ed.files.fileName);
   setExtension(imageName, ".TMU");
-  return putInPlace(s, imageName, ed.files.fileName) ? 0 : -1;
+  return putInPlace(ed.dos, imageName, ed.files.fileName) ? 0 : -1;
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ int saveMenuData(Editor& ed) {
   layoutImage(ed.doc);
   const int handle = enterFileName(ed);
   if (handle < 0 || writeBothFiles(ed, handle) != 0) {
-    discardTemporaryFiles(s);
+    discardTemporaryFiles(ed.dos);
     reportFailure(s, "Disk I/O Error, Abort Save");
     return -1;
   }

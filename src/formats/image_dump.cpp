@@ -88,7 +88,7 @@ std::string listImage(const ImageContents& image, size_t size) {
 
 }  // namespace
 
-std::string keyListText(std::span<const int16_t> keys) {
+std::string keyListCp437(std::span<const int16_t> keys) {
   std::string text;
   for (const int16_t k : keys) {
     if (!text.empty()) text += ' ';
@@ -97,7 +97,7 @@ std::string keyListText(std::span<const int16_t> keys) {
       text += static_cast<char>(k);
       text += '\'';
     } else if (const char* name = keyName(k)) {
-      text += mme::cp437ToUtf8(name);
+      text += name;
     } else {
       text += '<';
       text += std::to_string(k);
@@ -105,6 +105,10 @@ std::string keyListText(std::span<const int16_t> keys) {
     }
   }
   return text.empty() ? "none" : text;
+}
+
+std::string keyListText(std::span<const int16_t> keys) {
+  return mme::cp437ToUtf8(keyListCp437(keys));
 }
 
 bool dumpImage(std::span<const uint8_t> image, std::string& listing, std::string& error) {

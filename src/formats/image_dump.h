@@ -13,5 +13,7 @@ bool dumpImage(std::span<const uint8_t> image, std::string& listing, std::string
 
 // A key sequence as the listing shows it: one-character keys quoted, the others by name.
 std::string keyListText(std::span<const int16_t> keys);
+// The same in code page 437, as the screen shows it.
+std::string keyListCp437(std::span<const int16_t> keys);
 
 }  // namespace mme

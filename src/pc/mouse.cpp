@@ -47,7 +47,7 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
     if (!installed_) return;  // no driver: the call comes back with AX untouched
     reset();
     r.ax = 0xFFFF;
-    r.bx = 2;
+    r.bx = 3;  // three buttons: left, right and middle
     return;
   }
   if (!installed_) return;

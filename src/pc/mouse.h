@@ -15,7 +15,8 @@ class Machine;
 constexpr int kPixelsPerCell = 8;
 constexpr int kMickeysPerCell = 8;
 
-enum class Button : uint8_t { Left = 1, Right = 2 };
+// The bits of function 3's BX.
+enum class Button : uint8_t { Left = 1, Right = 2, Middle = 4 };
 
 class MouseDriver {
  public:

@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/file_state.h"
 #include "pc/machine.h"
+#include "screen/dos.h"
 #include "screen/screen.h"
 
 namespace mme {
@@ -23,11 +24,12 @@ struct ShellState {
 };
 
 struct Editor {
-  explicit Editor(pc::Machine& machine) : scr(machine) {}
+  explicit Editor(pc::Machine& machine) : scr(machine), dos(machine) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
   Screen scr;
+  Dos dos;
   MenuData doc;
   EditorState state;
   ShellState shell;

@@ -184,49 +184,6 @@ void Screen::pause(int milliseconds) {
   pc_.pause(milliseconds);
 }
 
-int Screen::getCurrentDrive() {
-  return pc_.disk.currentDrive();
-}
-int Screen::selectDrive(int drive) {
-  return pc_.disk.selectDrive(drive);
-}
-int Screen::findFirst(uint8_t* area, const char* pattern, int attributes) {
-  return pc_.disk.findFirst(area, pattern, attributes);
-}
-int Screen::findNext() {
-  return pc_.disk.findNext();
-}
-
-int Screen::createFile(const char* name) {
-  return pc_.disk.create(name);
-}
-int Screen::openFile(const char* name) {
-  return pc_.disk.open(name);
-}
-int Screen::readFile(int handle, void* buffer, int count) {
-  return pc_.disk.read(handle, buffer, count);
-}
-int Screen::writeFile(int handle, const void* buffer, int count) {
-  return pc_.disk.write(handle, buffer, count);
-}
-int Screen::closeFile(int handle) {
-  return pc_.disk.close(handle);
-}
-int Screen::renameFile(const char* from, const char* to) {
-  return pc_.disk.rename(from, to);
-}
-int Screen::removeFile(const char* name) {
-  return pc_.disk.remove(name);
-}
-
-bool Screen::fileExists(const char* name) const {
-  return pc_.disk.exists(name);
-}
-
-bool Screen::validFileName(const char* name) const {
-  return name != nullptr && pc::isValidDosName(name);
-}
-
 void Screen::mouseCall() {
   pc::Regs r;
   r.ax = static_cast<uint16_t>(mouseFn);

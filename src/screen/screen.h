@@ -1,5 +1,5 @@
 // The editor's only way to the machine: the text screen with its colour roles, status
-// zones and highlight bar, the keyboard, the mouse driver and the disk.
+// zones and highlight bar, the keyboard and the mouse driver.
 #pragma once
 
 #include <cstdint>
@@ -85,24 +85,6 @@ class Screen : public ScreenState {
   void bell();
   void writeStandardOutput(const char* text);
   void pause(int milliseconds);
-
-  // Disk directory.
-  int getCurrentDrive();
-  int selectDrive(int drive);
-  int findFirst(uint8_t* area, const char* pattern, int attributes);
-  int findNext();
-
-  // Files in the current drive's directory (DOS handles; -1 on failure).
-  int createFile(const char* name);
-  int openFile(const char* name);
-  int readFile(int handle, void* buffer, int count);
-  int writeFile(int handle, const void* buffer, int count);
-  int closeFile(int handle);
-  int renameFile(const char* from, const char* to);
-  int removeFile(const char* name);
-  bool fileExists(const char* name) const;
-  // Whether DOS would take `name` as a file name (no drive, no path).
-  bool validFileName(const char* name) const;
 
   // Mouse.
   void mouseCall();

@@ -73,7 +73,7 @@ bool startUp(Editor& ed) {
   s.applyColourScheme(ed.shell.monochrome);
   initDocument(ed.doc, ed.state);
   drawMainScreen(ed);
-  ed.shell.startDrive = ed.shell.currentDrive = static_cast<uint8_t>(s.getCurrentDrive());
+  ed.shell.startDrive = ed.shell.currentDrive = static_cast<uint8_t>(ed.dos.getCurrentDrive());
   s.showMouse();
   ed.shell.editorRunning = 1;
   return true;
@@ -102,7 +102,7 @@ void runMainLoop(Editor& ed) {
 void shutDown(Editor& ed) {
   Screen& s = ed.scr;
   s.setTextMode();
-  s.selectDrive(ed.shell.startDrive);
+  ed.dos.selectDrive(ed.shell.startDrive);
   s.flushKeyboard();
 }
 

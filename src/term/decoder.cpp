@@ -203,6 +203,11 @@ struct Csi {
   }
 };
 
+// The button number of a mouse report: 0 left, 1 middle, 2 right.
+pc::Button buttonOf(int number) {
+  return number == 0 ? pc::Button::Left : number == 1 ? pc::Button::Middle : pc::Button::Right;
+}
+
 std::optional<InputEvent> sgrMouse(const Csi& c) {
   if (c.params.size() < 3) return std::nullopt;
   // Outside the window's top or left edge counts as its first cell: a release there must
@@ -212,10 +217,9 @@ std::optional<InputEvent> sgrMouse(const Csi& c) {
   InputEvent e{Kind::MouseMove, 0, x - 1, y - 1};
   if (b & 32) return e;  // motion, with or without a button held
   const int button = b & 3;
-  if (button == 1) return e;  // the middle button only moves
   if (button == 3) return e;
   e.kind = c.final == 'M' ? Kind::MousePress : Kind::MouseRelease;
-  e.button = button == 0 ? pc::Button::Left : pc::Button::Right;
+  e.button = buttonOf(button);
   return e;
 }
 
@@ -318,12 +322,12 @@ Parsed x10Mouse(std::string_view s) {
   if (b < 0 || col < 0 || row < 0 || (b & 64)) return complete(6);
   InputEvent e{Kind::MouseMove, 0, col, row};
   const int button = b & 3;
-  if ((b & 32) || button == 1) return complete(6, e);
+  if (b & 32) return complete(6, e);
   if (button == 3)
     e.kind = Kind::MouseReleaseAll;
   else {
     e.kind = Kind::MousePress;
-    e.button = button == 0 ? pc::Button::Left : pc::Button::Right;
+    e.button = buttonOf(button);
   }
   return complete(6, e);
 }

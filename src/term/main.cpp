@@ -1,9 +1,13 @@
-// mme: the editor on a virtual PC, shown in the terminal it is started from.
+// mme: the editor on a virtual PC, shown in the terminal it is started from; or, with
+// --try, the try-out of a compiled image on the same PC.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -11,6 +15,8 @@
 #include "term/options.h"
 #include "term/terminal_host.h"
 #include "term/terminfo.h"
+#include "tryout/image_file.h"
+#include "tryout/try_out.h"
 
 namespace {
 
@@ -34,6 +40,44 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
     mme::runEditor(machine);
   } catch (const pc::PowerOff&) {
   }
+}
+
+// The image is read and checked whole, and the log opened, before the terminal is taken,
+// so that a refusal is one line on a terminal as it was.
+int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config) {
+  mme::ImageContents image;
+  std::string error;
+  if (!tryout::loadImageFile(options.tryImage, image, error)) {
+    std::fprintf(stderr, "mme: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
+  if (!options.tryLog.empty()) {
+    log.reset(std::fopen(options.tryLog.c_str(), "w"));
+    if (!log) {
+      std::fprintf(stderr, "mme: %s: cannot write (%s)\n", options.tryLog.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("mme: --try needs a terminal on standard input and output\n", stderr);
+    return 1;
+  }
+  tryout::TryOutConfig tryConfig{options.tryImage, nullptr};
+  if (log)
+    tryConfig.log = [file = log.get()](const std::string& line) {
+      std::fprintf(file, "%s\n", line.c_str());
+      std::fflush(file);  // a script may read it while the try-out runs
+    };
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
+  pc::Machine machine(host, config);
+  for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+  try {
+    tryout::runTryOut(machine, image, tryConfig);
+  } catch (const pc::PowerOff&) {
+  }
+  return 0;
 }
 
 int runMme(int argc, char** argv) {
@@ -61,6 +105,7 @@ int runMme(int argc, char** argv) {
                                  std::getenv("TMUX")};
   const term::ColourMode colours = term::chooseColourMode(facts);
   const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
+  if (!options.tryImage.empty()) return tryImage(options, colours, config);
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     NoTerminalHost host;

@@ -8,12 +8,15 @@ namespace term {
 
 const char* const kUsage =
     "Usage: mme [--drive X=DIR]... [--mono]\n"
+    "       mme --try FILE.TMU [--try-log FILE] [--drive X=DIR]... [--mono]\n"
     "  --drive X=DIR  map drive X: to directory DIR (C: is the working directory unless mapped)\n"
     "  --mono         a monochrome display (also with NO_COLOR set)\n"
+    "  --try FILE.TMU try a compiled image: a preview of what it asks the driver to do\n"
+    "  --try-log FILE with --try, write one line per event (keys sent, menus opened) to FILE\n"
     "  --help         show this help\n"
     "  --version      show the version\n"
-    "Ctrl+C twice (within 3 seconds) ends mme where it does not read keys as text; changes\n"
-    "since the last save are lost.\n";
+    "In the editor, Ctrl+C twice within 3 seconds ends mme (changes since the last save are\n"
+    "lost), except while a title, number or file name is typed or keys are recorded.\n";
 
 namespace {
 
@@ -51,10 +54,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         r.error = addDrive(o, args[++i]);
     } else if (a.starts_with("--drive=")) {
       r.error = addDrive(o, a.substr(8));
+    } else if (a == "--try" || a == "--try-log") {
+      if (i + 1 >= args.size() || args[i + 1].empty())
+        r.error = "mme: " + a + " wants a file";
+      else
+        (a == "--try" ? o.tryImage : o.tryLog) = args[++i];
     } else {
       r.error = "mme: unknown option '" + a + "' (try --help)";
     }
   }
+  if (r.error.empty() && !o.tryLog.empty() && o.tryImage.empty())
+    r.error = "mme: --try-log goes with --try FILE.TMU";
   return r;
 }
 

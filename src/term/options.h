@@ -14,6 +14,8 @@ namespace term {
 struct HostOptions {
   std::vector<std::pair<int, std::filesystem::path>> drives;  // drive number (0 = A:), directory
   bool mono = false;
+  std::string tryImage;  // --try: a compiled image to try instead of editing
+  std::string tryLog;    // --try-log: where the try-out writes its events
   bool help = false;
   bool version = false;
 };

@@ -9,7 +9,7 @@ namespace {
 using Kind = InputEvent::Kind;
 using Clock = std::chrono::steady_clock;
 
-constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 constexpr int kCtrlC = 3;
 constexpr uint8_t kEndNoticeAttr = 0x70;
 

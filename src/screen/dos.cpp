@@ -1,0 +1,50 @@
+#include "screen/dos.h"
+
+#include "pc/disk.h"
+
+namespace mme {
+
+int Dos::getCurrentDrive() {
+  return pc_.disk.currentDrive();
+}
+int Dos::selectDrive(int drive) {
+  return pc_.disk.selectDrive(drive);
+}
+int Dos::findFirst(uint8_t* area, const char* pattern, int attributes) {
+  return pc_.disk.findFirst(area, pattern, attributes);
+}
+int Dos::findNext() {
+  return pc_.disk.findNext();
+}
+
+int Dos::createFile(const char* name) {
+  return pc_.disk.create(name);
+}
+int Dos::openFile(const char* name) {
+  return pc_.disk.open(name);
+}
+int Dos::readFile(int handle, void* buffer, int count) {
+  return pc_.disk.read(handle, buffer, count);
+}
+int Dos::writeFile(int handle, const void* buffer, int count) {
+  return pc_.disk.write(handle, buffer, count);
+}
+int Dos::closeFile(int handle) {
+  return pc_.disk.close(handle);
+}
+int Dos::renameFile(const char* from, const char* to) {
+  return pc_.disk.rename(from, to);
+}
+int Dos::removeFile(const char* name) {
+  return pc_.disk.remove(name);
+}
+
+bool Dos::fileExists(const char* name) const {
+  return pc_.disk.exists(name);
+}
+
+bool Dos::validFileName(const char* name) const {
+  return name != nullptr && pc::isValidDosName(name);
+}
+
+}  // namespace mme

@@ -1,0 +1,37 @@
+// The operating system's disk services the editor uses: the current drive, the directory
+// search and files in the current drive's directory.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace mme {
+
+class Dos {
+ public:
+  explicit Dos(pc::Machine& machine) : pc_(machine) {}
+
+  // Disk directory.
+  int getCurrentDrive();
+  int selectDrive(int drive);
+  int findFirst(uint8_t* area, const char* pattern, int attributes);
+  int findNext();
+
+  // Files in the current drive's directory (DOS handles; -1 on failure).
+  int createFile(const char* name);
+  int openFile(const char* name);
+  int readFile(int handle, void* buffer, int count);
+  int writeFile(int handle, const void* buffer, int count);
+  int closeFile(int handle);
+  int renameFile(const char* from, const char* to);
+  int removeFile(const char* name);
+  bool fileExists(const char* name) const;
+  // Whether DOS would take `name` as a file name (no drive, no path).
+  bool validFileName(const char* name) const;
+
+ private:
+  pc::Machine& pc_;
+};
+
+}  // namespace mme
