@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds mme and starts it in this terminal; arguments go to mme (see --help).
-# Drive C: is the directory this script was started from.
+# Builds mme alone (optimised, no tests) in build-run/ and starts it in this terminal;
+# arguments go to mme (see --help). Drive C: is the directory this script was started from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 (
   cd "$root"
-  scripts/deps.sh
-  cmake --preset default >/dev/null
-  cmake --build --preset default >/dev/null
+  scripts/deps.sh build
+  cmake --preset run >/dev/null
+  echo "building mme in build-run/ ..." >&2
+  cmake --build --preset run >&2
 )
-exec "$root/build/bin/mme" "$@"
+exec "$root/build-run/bin/mme" "$@"

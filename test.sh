@@ -1,12 +1,35 @@
 #!/usr/bin/env bash
-# Builds and runs every test, once plainly and once under AddressSanitizer + UndefinedBehaviorSanitizer
-# (with LeakSanitizer), then runs each fuzz target for a short bounded time.
+# Builds and runs every test twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer
+# (with LeakSanitizer), both with the invariant checks on; then builds a plain Release with clang
+# as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
+# fuzz target for a short bounded time. The last line says what passed.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh test
+passed=()
+report() {
+  local status=$? summary=""
+  for step in "${passed[@]}"; do summary+="${summary:+, }$step"; done
+  if [ "$status" -eq 0 ]; then
+    echo "test.sh: all passed: $summary"
+  else
+    echo "test.sh: FAILED (status $status); passed before it: ${summary:-nothing}" >&2
+  fi
+}
+trap report EXIT
+
 for preset in default sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+  passed+=("the $preset tests")
 done
+
+release=build-release
+cmake -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DMME_WERROR=ON >/dev/null
+cmake --build "$release" -j4
+ctest --test-dir "$release" -j4 --output-on-failure
+passed+=("the plain Release build (clang) and its tests")
+
 scripts/fuzz.sh 30
+passed+=("fuzzing every target for 30 s")

@@ -6,6 +6,7 @@
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
+#include "model/checks.h"
 #include "model/document.h"
 
 namespace {

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing.
+# Installs the Debian packages that are missing for one purpose:
+#   scripts/deps.sh build   what building mme needs: the compiler, CMake and make
+#   scripts/deps.sh test    that, and what the tests, the fuzzers and the man page lint need
 set -euo pipefail
-needed=(cmake g++ make libgtest-dev libvterm-dev tmux clang libclang-rt-dev)
-if [ "${1:-}" = "--bench" ]; then needed+=(libbenchmark-dev); fi
+build=(g++ cmake make)
+tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff)
+case "${1:-}" in
+  build) needed=("${build[@]}") ;;
+  test) needed=("${build[@]}" "${tests[@]}") ;;
+  *)
+    echo "usage: scripts/deps.sh build|test" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/checks.h"
 
 namespace {
 
@@ -13,18 +18,8 @@ struct DocumentTest : ::testing::Test {
   EditorState state;
   void SetUp() override { initDocument(doc, state); }
 
-  Macro* addMacro(const char* title) {
-    setTitle(doc.macros.last->title, title);
-    Macro* m = doc.macros.last;
-    appendMacro(doc);
-    return m;
-  }
-  PopupMenu* addMenu(const char* title) {
-    setTitle(doc.menus.last->title, title);
-    PopupMenu* m = doc.menus.last;
-    appendMenu(doc);
-    return m;
-  }
+  Macro* addMacro(const char* title) { return appendMacro(doc, title); }
+  PopupMenu* addMenu(const char* title) { return appendMenu(doc, title); }
 };
 
 TEST_F(DocumentTest, InitialDocumentHasTheFourReservedMacros) {
@@ -138,6 +133,204 @@ TEST_F(DocumentTest, ClearDocumentGivesTheInitialDocumentAgain) {
   EXPECT_EQ(state.menuListFirst, 0);
   EXPECT_TRUE(doc.globalMouseState.targets[Up_Active].names(doc.macros.first));
   checkDocument(doc);
+}
+
+std::vector<std::string> menuTitles(const MenuData& doc) {
+  std::vector<std::string> titles;
+  for (const PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next)
+    titles.emplace_back(m->title);
+  return titles;
+}
+
+std::vector<std::string> macroTitles(const MenuData& doc) {
+  std::vector<std::string> titles;
+  for (const Macro* m = doc.macros.first; m->next != nullptr; m = m->next)
+    titles.emplace_back(m->title);
+  return titles;
+}
+
+std::vector<std::string> optionTitles(const PopupMenu& menu) {
+  std::vector<std::string> titles;
+  for (const MenuOption* o = menu.firstOption; o->next != nullptr; o = o->next)
+    titles.emplace_back(o->title);
+  return titles;
+}
+
+using Titles = std::vector<std::string>;
+
+TEST_F(DocumentTest, EraseMenuUnlinksAndReleasesEveryReferenceToIt) {
+  struct Case {
+    int erased;
+    Titles left;
+  };
+  const Case cases[] = {{0, {"B", "C"}}, {1, {"A", "C"}}, {2, {"A", "B"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.erased);
+    clearDocument(doc, state);
+    PopupMenu* menus[] = {addMenu("A"), addMenu("B"), addMenu("C")};
+    PopupMenu* gone = menus[c.erased];
+    PopupMenu* kept = menus[(c.erased + 1) % 3];
+    MenuOption* o = appendOption(*kept, "Opt");
+    o->followTarget = gone;
+    o->followKind = kKindMenu;
+    o->mouseState.targets[Lt_Btn] = gone;
+    o->mouseState.targets[Rt_Btn] = kept;
+    doc.globalMouseState.targets[Mid_Btn] = gone;
+    EXPECT_TRUE(eraseMenu(doc, gone));
+    EXPECT_EQ(menuTitles(doc), c.left);
+    EXPECT_EQ(doc.menuCount, 2);
+    EXPECT_TRUE(o->followTarget.isNone());
+    EXPECT_TRUE(o->mouseState.targets[Lt_Btn].isNone());
+    EXPECT_TRUE(o->mouseState.targets[Rt_Btn].names(kept));
+    EXPECT_TRUE(doc.globalMouseState.targets[Mid_Btn].isNone());
+    checkDocument(doc);
+  }
+}
+
+TEST_F(DocumentTest, EraseMenuThatNothingNamesSaysSo) {
+  addMenu("A");
+  EXPECT_FALSE(eraseMenu(doc, addMenu("B")));
+  EXPECT_EQ(menuTitles(doc), Titles{"A"});
+  EXPECT_EQ(doc.menus.last->prev, doc.menus.first);
+  EXPECT_FALSE(eraseMenu(doc, doc.menus.first));
+  EXPECT_EQ(doc.menus.first, doc.menus.last);
+  EXPECT_EQ(doc.menus.last->prev, nullptr);
+  checkDocument(doc);
+}
+
+TEST_F(DocumentTest, EraseMacroUnlinksAndReleasesEveryReferenceToIt) {
+  Macro* fifth = addMacro("Fifth");
+  addMacro("Sixth");
+  PopupMenu* menu = addMenu("Main");
+  MenuOption* o = appendOption(*menu, "Opt");
+  o->followTarget = fifth;
+  o->followKind = kKindMacro;
+  o->mouseState.targets[Up_Active] = fifth;
+  doc.globalMouseState.targets[Lt_Btn] = fifth;
+  EXPECT_TRUE(eraseMacro(doc, fifth));
+  EXPECT_EQ(macroTitles(doc), (Titles{"Up", "Down", "Left", "Right", "Sixth"}));
+  EXPECT_EQ(doc.macroCount, 5);
+  EXPECT_TRUE(o->followTarget.isNone());
+  EXPECT_TRUE(o->mouseState.targets[Up_Active].isNone());
+  EXPECT_TRUE(doc.globalMouseState.targets[Lt_Btn].isNone());
+  checkDocument(doc);
+  // The first macro of the list: the head moves on. Dn_Active and the others keep theirs.
+  EXPECT_TRUE(eraseMacro(doc, doc.macros.first));
+  EXPECT_EQ(macroTitles(doc), (Titles{"Down", "Left", "Right", "Sixth"}));
+  EXPECT_EQ(doc.macros.first->prev, nullptr);
+  EXPECT_TRUE(doc.globalMouseState.targets[Up_Active].isNone());
+  EXPECT_TRUE(doc.globalMouseState.targets[Dn_Active].names(doc.macros.first));
+  checkDocument(doc);
+}
+
+TEST_F(DocumentTest, InsertOptionBeforeOrAfterAnyRecord) {
+  struct Case {
+    const char* name;
+    int place;  // index of the record inserted at; 2 is the empty last option
+    InsertPlace where;
+    Titles titles;
+  };
+  const Case cases[] = {
+      {"before the first", 0, InsertPlace::Before, {"New", "A", "B"}},
+      {"after the first", 0, InsertPlace::After, {"A", "New", "B"}},
+      {"after the last real", 1, InsertPlace::After, {"A", "B", "New"}},
+      {"before the empty last", 2, InsertPlace::Before, {"A", "B", "New"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearDocument(doc, state);
+    PopupMenu& menu = *addMenu("Main");
+    appendOption(menu, "A");
+    appendOption(menu, "B");
+    MenuOption* place = menu.firstOption;
+    for (int i = 0; i < c.place; ++i) place = place->next;
+    MenuOption* fresh = newOption();
+    setTitle(fresh->title, "New");
+    insertOption(menu, place, fresh, c.where);
+    EXPECT_EQ(optionTitles(menu), c.titles);
+    EXPECT_EQ(menu.optionCount, 3);
+    checkDocument(doc);
+  }
+}
+
+TEST_F(DocumentTest, EraseOptionAnywhereInTheList) {
+  for (int erased = 0; erased < 3; ++erased) {
+    SCOPED_TRACE(erased);
+    clearDocument(doc, state);
+    PopupMenu& menu = *addMenu("Main");
+    MenuOption* options[] = {appendOption(menu, "A"), appendOption(menu, "B"),
+                             appendOption(menu, "C")};
+    KeySequence& keys = options[erased]->seq;  // freed with it: the sanitizers see a leak
+    keys.reserve(24);
+    keys.keys[0] = 13;
+    keys.keyCount = 1;
+    eraseOption(menu, options[erased]);
+    Titles left = {"A", "B", "C"};
+    left.erase(left.begin() + erased);
+    EXPECT_EQ(optionTitles(menu), left);
+    EXPECT_EQ(menu.optionCount, 2);
+    checkDocument(doc);
+  }
+}
+
+TEST_F(DocumentTest, AppendOptionGoesBeforeTheEmptyLastOption) {
+  PopupMenu& menu = *addMenu("Main");
+  MenuOption* empty = menu.firstOption;
+  MenuOption* a = appendOption(menu, "A");
+  EXPECT_EQ(menu.firstOption, a);
+  EXPECT_EQ(a->next, empty);
+  EXPECT_EQ(a->mouseState.targets[Lt_Btn], Target::noChange());
+  EXPECT_EQ(menu.optionCount, 1);
+  checkDocument(doc);
+}
+
+// Each breaks one promise of the document; the check must name it and stop.
+TEST_F(DocumentTest, CheckDocumentStopsAtEveryBrokenPromise) {
+  if (!kChecksOn) GTEST_SKIP() << "built without MME_CHECKS";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<void(MenuData&)> breakIt;
+  };
+  static PopupMenu foreignMenu;
+  static Macro foreignMacro;
+  const Case cases[] = {
+      {"menu count", [](MenuData& d) { ++d.menuCount; }},
+      {"macro count", [](MenuData& d) { --d.macroCount; }},
+      {"option count", [](MenuData& d) { ++d.menus.first->optionCount; }},
+      {"a prev link", [](MenuData& d) { d.macros.first->next->prev = nullptr; }},
+      {"an option's prev link",
+       [](MenuData& d) { d.menus.first->firstOption->next->prev = nullptr; }},
+      {"the list's last record", [](MenuData& d) { d.menus.last = d.menus.first; }},
+      {"the empty menu has a title", [](MenuData& d) { setTitle(d.menus.last->title, "X"); }},
+      {"the empty macro has keys", [](MenuData& d) { d.macros.last->seq.keyCount = 1; }},
+      {"a title without its NUL",
+       [](MenuData& d) { std::memset(d.macros.first->title, 'x', kTitleSize); }},
+      {"keys not terminated", [](MenuData& d) { d.macros.first->seq.keys[1] = 13; }},
+      {"keys beyond the array", [](MenuData& d) { d.macros.first->seq.keyCount = 24; }},
+      {"a key count without keys",
+       [](MenuData& d) { d.menus.first->firstOption->seq.keyCount = 2; }},
+      {"a global slot names a foreign menu",
+       [](MenuData& d) { d.globalMouseState.targets[Lt_Btn] = &foreignMenu; }},
+      {"a follow action names the empty menu",
+       [](MenuData& d) { d.menus.first->firstOption->followTarget = d.menus.last; }},
+      {"an option slot names a foreign macro",
+       [](MenuData& d) {
+         d.menus.first->firstOption->mouseState.targets[Rt_Active] = &foreignMacro;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuData d;
+    EditorState st;
+    initDocument(d, st);
+    PopupMenu* m = appendMenu(d, "Main");
+    appendOption(*m, "A");
+    appendOption(*m, "B");
+    checkDocument(d);
+    c.breakIt(d);
+    EXPECT_DEATH(checkDocument(d), "invariant failed");
+  }
 }
 
 TEST(TargetTest, MarksAndKinds) {

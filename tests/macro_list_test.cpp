@@ -8,6 +8,7 @@
 #include "screen/list_panel.h"
 #include "shell/main_screen.h"
 #include "support/editor_fixture.h"
+#include "support/menu_documents.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ constexpr auto kRight = pc::Button::Right;
 constexpr int kEnter = 13;
 
 void addMacros(mme::Editor& ed, int from, int to) {
-  for (int n = from; n <= to; ++n) {
-    mme::setTitle(ed.doc.macros.last->title, ("M" + std::to_string(n)).c_str());
-    mme::appendMacro(ed.doc);
-  }
+  for (int n = from; n <= to; ++n) mmetest::addMacro(ed.doc, "M" + std::to_string(n));
   mme::drawMacroList(ed);
 }
 
@@ -258,14 +256,7 @@ TEST_F(MacroListTest, GlobalSlotFollowsARenameAndIsReleasedByAnErase) {
     doc.globalMouseState.targets[mme::Lt_Btn] = macro(4);
     doc.globalMouseState.kinds[0] = mme::kKindMacro;
     // A menu with one option that names the macro twice.
-    mme::setTitle(doc.menus.last->title, "Main");
-    mme::appendMenu(doc);
-    mme::PopupMenu* menu = doc.menus.first;
-    mme::MenuOption* option = mme::newOption();
-    option->next = menu->firstOption;
-    menu->firstOption->prev = option;
-    menu->firstOption = option;
-    menu->optionCount = 1;
+    mme::MenuOption* option = mmetest::addOption(*mmetest::addMenu(doc, "Main"), "");
     option->followTarget = macro(4);
     option->followKind = mme::kKindMacro;
     option->mouseState.targets[mme::Up_Active] = macro(4);

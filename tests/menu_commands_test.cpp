@@ -330,12 +330,10 @@ TEST(MeasurePopup, TheWidestTitleSetsTheWidthAndTheLocationFollows) {
   mme::MenuData doc;
   mme::EditorState state;
   mme::initDocument(doc, state);
-  mme::PopupMenu* m = doc.menus.last;
-  mme::setTitle(m->title, "Menu");
-  mme::appendMenu(doc);
-  mmetest::addOptionRecord(*m, "Ab");
-  mmetest::addOptionRecord(*m, "A longer option title");
-  mmetest::addOptionRecord(*m, "Xyz");
+  mme::PopupMenu* m = mmetest::addMenu(doc, "Menu");
+  mmetest::addOption(*m, "Ab");
+  mmetest::addOption(*m, "A longer option title");
+  mmetest::addOption(*m, "Xyz");
   m->x = 60;
   m->y = 20;
   mme::measurePopup(*m);

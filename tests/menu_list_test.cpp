@@ -169,7 +169,7 @@ TEST_F(MenuListTest, InALongListEverySlotHitsTheMenuItShows) {
 struct SelectModeTest : MenuEditorTest {
   void SetUp() override {
     mme::Editor& ed = startEditor();
-    for (const char* t : {"A", "B", "C", "D"}) mmetest::addMenuRecord(ed, t);
+    for (const char* t : {"A", "B", "C", "D"}) mmetest::addMenu(ed.doc, t);
     mme::drawMenuList(ed);
   }
   void poll(int col, int row, uint8_t left = mme::kIdle) {

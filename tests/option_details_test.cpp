@@ -78,7 +78,9 @@ TEST_F(OptionDetailsTest, ANewOptionShowsNulAndNoDefined) {
 TEST_F(OptionDetailsTest, TheKeyCountFillsThreeCells) {
   const std::pair<int, const char*> cases[] = {{1, "  1"}, {24, " 24"}, {1000, "100"}};
   withMenus({{"Main", {"A"}}});
-  for (const auto& [count, shown] : cases) {
+  for (const auto& c : cases) {
+    const int count = c.first;
+    const char* const shown = c.second;
     host.act([&, count](pc::Machine&) {
       option().seq.reserve(count + 24);
       for (int i = 0; i < count; ++i) option().seq.keys[i] = 'k';
@@ -185,10 +187,7 @@ TEST_F(OptionDetailsTest, EmptyClearsTheFollowActionAndKeepsItsKind) {
 
 TEST_F(OptionDetailsTest, ALongFollowTargetShowsItsFirstTenCharacters) {
   withMenus({{"Main", {"A"}}});
-  host.act([&](pc::Machine&) {
-    mme::setTitle(editor->doc.macros.last->title, "AVeryLongMacroName");
-    mme::appendMacro(editor->doc);
-  });
+  host.act([&](pc::Machine&) { mmetest::addMacro(editor->doc, "AVeryLongMacroName"); });
   openDetails();
   chooseFollow(1);
   host.check([&](pc::Machine& m) {
@@ -287,9 +286,9 @@ TEST_F(OptionDetailsTest, LeavingTheOptionsMouseStateShowsTheGlobalPanelAgain) {
 // The box on its own, asked for beyond its last place.
 TEST_F(OptionDetailsTest, TheBoxStaysOnTheScreen) {
   mme::Editor& ed = startEditor();
-  mme::PopupMenu* m = mmetest::addMenuRecord(ed, "Main");
+  mme::PopupMenu* m = mmetest::addMenu(ed.doc, "Main");
   ed.state.currentMenu = m;
-  ed.state.currentOption = mmetest::addOptionRecord(*m, "A");
+  ed.state.currentOption = mmetest::addOption(*m, "A");
   host.check([&](pc::Machine& machine) {
     EXPECT_EQ(text(19, 50, 29), "╔═══════════════════════════╗");
     EXPECT_EQ(text(23, 50, 29), "╚═══════════════════════════╝");
@@ -307,9 +306,9 @@ TEST_F(OptionDetailsTest, TheBoxStaysOnTheScreen) {
 // screen; the line that called it is lit where it is.
 TEST_F(OptionDetailsTest, AMovedChoiceBoxLightsTheLineWhereItIs) {
   mme::Editor& ed = startEditor();
-  mme::PopupMenu* m = mmetest::addMenuRecord(ed, "Main");
+  mme::PopupMenu* m = mmetest::addMenu(ed.doc, "Main");
   ed.state.currentMenu = m;
-  ed.state.currentOption = mmetest::addOptionRecord(*m, "A");
+  ed.state.currentOption = mmetest::addOption(*m, "A");
   std::vector<std::string> before;
   std::string beforeAttrs;
   host.check([&](pc::Machine& machine) {

@@ -8,6 +8,7 @@
 #include "files/save_flow.h"
 #include "files/status_reporter.h"
 #include "formats/menu_text.h"
+#include "model/checks.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
 #include "screen/widgets.h"
@@ -258,6 +259,7 @@ int loadMenuData(Editor& ed) {
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone
     return -1;
   }
+  checkDocument(ed.doc);
   setCurrentFileName(ed, name);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "macros/mouse_action.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
 
 namespace mme {
@@ -96,7 +97,7 @@ bool MacroBox::enterTitle(int row) {
 bool MacroBox::add() {
   if (!enterTitle(top + 2)) return false;
   appendMacro(ed.doc);
-  if (ed.state.macroListFirst + 12 < ed.doc.macroCount) ed.state.macroListFirst += 3;
+  showAddedEntry(ed.state.macroListFirst, ed.doc.macroCount);
   ed.state.changedFlag = 1;
   return true;
 }
@@ -133,16 +134,7 @@ bool MacroBox::erase() {
     return false;
   }
   if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) return false;
-  MenuData& doc = ed.doc;
-  if (m->prev != nullptr)
-    m->prev->next = m->next;
-  else
-    doc.macros.first = m->next;
-  m->next->prev = m->prev;
-  if (releaseTarget(doc, m, true)) drawActionValues(ed, PanelForm::Global, doc.globalMouseState);
-  releaseOptionReferences(doc, m);
-  --doc.macroCount;
-  delete m;
+  if (eraseMacro(ed.doc, m)) drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
   ed.state.currentMacro = nullptr;  // nothing may read the erased record
   ed.state.changedFlag = 1;
   return true;

@@ -9,12 +9,8 @@ namespace mme {
 
 namespace {
 
-constexpr int kCaptionRow = 14;
-constexpr int kFirstEntryRow = 16;
-
-void reportBoundary(Screen& s) {
-  flashMessage(s, "End of Macro List Boundary");
-}
+constexpr ListPanel kPanel{14, 16, "Scrolling Macro List to Left", "Scrolling Macro List to Right",
+                           "End of Macro List Boundary"};
 
 // A click opens a box from the pointer cell, which the box returns the pointer to.
 void openBox(Editor& ed, int x, int y, MacroBoxMode mode) {
@@ -27,31 +23,19 @@ void openBox(Editor& ed, int x, int y, MacroBoxMode mode) {
 
 void pollCaption(Editor& ed, bool selectMode) {
   Screen& s = ed.scr;
-  EditorState& st = ed.state;
-  const int col = s.mouseCol;
-  const bool click = s.leftClick == kClicked;
-  st.macroListHit = false;
-  if (col >= 2 && col <= 4) {
-    s.showStatus("Scrolling Macro List to Left", 1);
-    if (!click) return;
-    if (ed.doc.macroCount - 3 > st.macroListFirst) {
-      st.macroListFirst += 3;
+  ed.state.macroListHit = false;
+  switch (pollScrollZones(s, kPanel, ed.state.macroListFirst, ed.doc.macroCount)) {
+    case ScrollPoll::Scrolled:
       drawMacroList(ed);
-    } else {
-      reportBoundary(s);
-    }
-  } else if (col >= 42 && col <= 44) {
-    s.showStatus("Scrolling Macro List to Right", 1);
-    if (!click) return;
-    if (st.macroListFirst > 0) {
-      st.macroListFirst -= 3;
-      drawMacroList(ed);
-    } else {
-      reportBoundary(s);
-    }
-  } else if (!selectMode && col >= 16 && col <= 30) {
-    s.showHints(17, kCaptionRow, 13, "Add a New Macro Entry", nullptr);
-    if (click) openBox(ed, 20, 15, MacroBoxMode::Add);
+      return;
+    case ScrollPoll::Hovered:
+      return;
+    case ScrollPoll::Elsewhere:
+      break;
+  }
+  if (isAddPlace(s.mouseCol) && !selectMode) {
+    s.showHints(17, kPanel.captionRow, 13, "Add a New Macro Entry", nullptr);
+    if (s.leftClick == kClicked) openBox(ed, 20, 15, MacroBoxMode::Add);
   } else {
     s.showHints(0, 0, 0, nullptr, nullptr);
   }
@@ -60,57 +44,50 @@ void pollCaption(Editor& ed, bool selectMode) {
 void pollEntries(Editor& ed, bool selectMode) {
   Screen& s = ed.scr;
   EditorState& st = ed.state;
-  const int row = s.mouseRow;
-  const int slot = listSlotAt(s.mouseCol, row, kFirstEntryRow);
-  const int index = slot < 0 ? -1 : st.macroListFirst + slot;
-  if (index < 0 || index >= ed.doc.macroCount) {
-    st.macroListHit = false;
+  const ListHit hit =
+      listHitAt(kPanel, s.mouseCol, s.mouseRow, st.macroListFirst, ed.doc.macroCount);
+  st.macroListHit = hit.slot >= 0;
+  if (!st.macroListHit) {
     s.showHints(0, 0, 0, nullptr, nullptr);
     return;
   }
-  st.currentMacro = macroAt(ed.doc, index);
-  st.macroListHit = true;
-  const ListSlot at = listSlot(slot, kFirstEntryRow);
+  st.currentMacro = macroAt(ed.doc, hit.index);
+  const ListSlot at = listSlot(hit.slot, kPanel.firstSlotRow);
   s.showHints(
-      at.col, row, 10,
+      at.col, at.row, kListSlotWidth,
       selectMode ? "Select Macro Entry ( L_Btn/Yes )" : "Macro List ( Press L_Btn for Editing )",
       st.currentMacro->title);
-  if (!selectMode && s.leftClick == kClicked) openBox(ed, at.col + 2, row + 1, MacroBoxMode::Edit);
+  if (!selectMode && s.leftClick == kClicked)
+    openBox(ed, at.col + 2, at.row + 1, MacroBoxMode::Edit);
 }
 
 }  // namespace
 
 void drawMacroListPanel(Editor& ed) {
   Screen& s = ed.scr;
-  drawListFrame(s, 14);
-  s.writeText(18, 14, "Macro  List", 1, s.attrPanel);
+  drawListFrame(s, kPanel.captionRow);
+  s.writeText(18, kPanel.captionRow, "Macro  List", 1, s.attrPanel);
   s.writeText(0, 24, "Status :", 1, s.attrStatus);
   s.writeText(8, 24, " ", 72, s.attrStatus);
   drawMacroList(ed);
 }
 
 void drawMacroList(Editor& ed) {
-  Screen& s = ed.scr;
-  s.hideMouse();
-  Macro* r = macroAt(ed.doc, ed.state.macroListFirst);
-  for (int i = 0; i < 12; ++i) {
-    const ListSlot slot = listSlot(i, kFirstEntryRow);
-    const bool real = r != nullptr && r->next != nullptr;
-    drawFieldValue(s, slot.col, slot.row, real ? r->title : nullptr, 10, kFieldPlain);
-    if (real) r = r->next;
-  }
-  s.showMouse();
+  drawListSlots(ed.scr, kPanel, macroAt(ed.doc, ed.state.macroListFirst));
 }
 
 void macroListPanel(Editor& ed, bool selectMode) {
-  const int row = ed.scr.mouseRow;
-  if (row == kCaptionRow) {
-    pollCaption(ed, selectMode);
-  } else if (row == kFirstEntryRow || row == kFirstEntryRow + 2 || row == kFirstEntryRow + 4) {
-    pollEntries(ed, selectMode);
-  } else {
-    ed.state.macroListHit = false;
-    ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+  switch (panelRowAt(kPanel, ed.scr.mouseRow)) {
+    case PanelRow::Caption:
+      pollCaption(ed, selectMode);
+      break;
+    case PanelRow::Slots:
+      pollEntries(ed, selectMode);
+      break;
+    case PanelRow::Other:
+      ed.state.macroListHit = false;
+      ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+      break;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "menus/menu_list.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
+#include "screen/list_panel.h"
 #include "screen/widgets.h"
 
 namespace mme {
@@ -46,8 +47,7 @@ void addMenu(Editor& ed, int col, int row) {
   if (title[0] == '\0') return;
   appendMenu(doc);
   EditorState& st = ed.state;
-  if (st.menuListFirst + 12 < doc.menuCount)
-    st.menuListFirst = static_cast<int16_t>(st.menuListFirst + 3);
+  showAddedEntry(st.menuListFirst, doc.menuCount);
   st.changedFlag = 1;
 }
 
@@ -67,18 +67,7 @@ void renameMenu(Editor& ed, int col, int row) {
 
 // Unlinks and discards the current menu; nothing may go on naming it.
 void eraseCurrentMenu(Editor& ed) {
-  MenuData& doc = ed.doc;
-  PopupMenu* menu = ed.state.currentMenu;
-  if (menu->prev != nullptr)
-    menu->prev->next = menu->next;
-  else
-    doc.menus.first = menu->next;
-  menu->next->prev = menu->prev;
-  releaseTarget(doc, menu, true);  // the values are redrawn when the boxes are gone
-  releaseOptionReferences(doc, menu);
-  --doc.menuCount;
-  freeOptions(menu->firstOption);
-  delete menu;
+  eraseMenu(ed.doc, ed.state.currentMenu);  // the values are redrawn when the boxes are gone
   ed.state.currentMenu = nullptr;
   ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;

@@ -12,38 +12,8 @@ namespace mme {
 
 namespace {
 
-constexpr int kCaptionRow = 4;
-constexpr int kFirstSlotRow = 6;
-constexpr int kSlots = 12;
-
-bool isRealMenu(const PopupMenu* m) {
-  return m != nullptr && m->next != nullptr;
-}
-
-void reportListBoundary(Screen& s) {
-  flashMessage(s, "End of Menu List Boundary");
-}
-
-// The left arrow reveals later menus as long as the first column would still hold one.
-void scrollLeft(Editor& ed) {
-  EditorState& st = ed.state;
-  if (ed.doc.menuCount - 3 > st.menuListFirst) {
-    st.menuListFirst = static_cast<int16_t>(st.menuListFirst + 3);
-    drawMenuList(ed);
-  } else {
-    reportListBoundary(ed.scr);
-  }
-}
-
-void scrollRight(Editor& ed) {
-  EditorState& st = ed.state;
-  if (st.menuListFirst > 0) {
-    st.menuListFirst = static_cast<int16_t>(st.menuListFirst - 3);
-    drawMenuList(ed);
-  } else {
-    reportListBoundary(ed.scr);
-  }
-}
+constexpr ListPanel kPanel{4, 6, "Scrolling Menu List to Left", "Scrolling Menu List to Right",
+                           "End of Menu List Boundary"};
 
 void rememberClickOrigin(Screen& s) {
   s.clickCol = s.mouseCol;
@@ -59,18 +29,19 @@ void openAddNewMenu(Editor& ed) {
 
 void pollCaption(Editor& ed, bool selectMode) {
   Screen& s = ed.scr;
-  const int col = s.mouseCol;
-  const bool clicked = s.leftClick == kClicked;
   ed.state.menuListHit = false;
-  if (col >= 2 && col <= 4) {
-    s.showStatus("Scrolling Menu List to Left", 1);
-    if (clicked) scrollLeft(ed);
-  } else if (col >= 42 && col <= 44) {
-    s.showStatus("Scrolling Menu List to Right", 1);
-    if (clicked) scrollRight(ed);
-  } else if (col >= 16 && col <= 30 && !selectMode) {
-    s.showHints(17, kCaptionRow, 13, "Add a New Menu Entry", nullptr);
-    if (clicked) openAddNewMenu(ed);
+  switch (pollScrollZones(s, kPanel, ed.state.menuListFirst, ed.doc.menuCount)) {
+    case ScrollPoll::Scrolled:
+      drawMenuList(ed);
+      return;
+    case ScrollPoll::Hovered:
+      return;
+    case ScrollPoll::Elsewhere:
+      break;
+  }
+  if (isAddPlace(s.mouseCol) && !selectMode) {
+    s.showHints(17, kPanel.captionRow, 13, "Add a New Menu Entry", nullptr);
+    if (s.leftClick == kClicked) openAddNewMenu(ed);
   } else {
     s.showHints(0, 0, 0, nullptr, nullptr);
   }
@@ -79,17 +50,16 @@ void pollCaption(Editor& ed, bool selectMode) {
 void pollSlots(Editor& ed, bool selectMode) {
   Screen& s = ed.scr;
   EditorState& st = ed.state;
-  const int slot = listSlotAt(s.mouseCol, s.mouseRow, kFirstSlotRow);
-  const int index = st.menuListFirst + slot;
-  st.menuListHit = slot >= 0 && index < ed.doc.menuCount;
+  const ListHit hit = listHitAt(kPanel, s.mouseCol, s.mouseRow, st.menuListFirst, ed.doc.menuCount);
+  st.menuListHit = hit.slot >= 0;
   if (!st.menuListHit) {
     s.showHints(0, 0, 0, nullptr, nullptr);
     return;
   }
-  st.currentMenu = menuAt(ed.doc, index);
-  const ListSlot place = listSlot(slot, kFirstSlotRow);
+  st.currentMenu = menuAt(ed.doc, hit.index);
+  const ListSlot place = listSlot(hit.slot, kPanel.firstSlotRow);
   s.showHints(
-      place.col, place.row, 10,
+      place.col, place.row, kListSlotWidth,
       selectMode ? "Select Menu Entry ( L_Btn/Yes )" : "Menu List ( Press L_Btn for Editing )",
       st.currentMenu->title);
   if (selectMode || s.leftClick != kClicked) return;
@@ -102,37 +72,31 @@ void pollSlots(Editor& ed, bool selectMode) {
 }  // namespace
 
 void drawMenuListPanel(Editor& ed) {
-  drawListFrame(ed.scr, 4);
+  drawListFrame(ed.scr, kPanel.captionRow);
   drawMenuList(ed);
 }
 
 void drawMenuList(Editor& ed) {
-  Screen& s = ed.scr;
-  s.hideMouse();
-  PopupMenu* r = menuAt(ed.doc, ed.state.menuListFirst);
-  for (int i = 0; i < kSlots; ++i) {
-    const ListSlot slot = listSlot(i, kFirstSlotRow);
-    const bool real = isRealMenu(r);
-    drawFieldValue(s, slot.col, slot.row, real ? r->title : nullptr, 10, kFieldPlain);
-    if (real) r = r->next;
-  }
-  s.showMouse();
+  drawListSlots(ed.scr, kPanel, menuAt(ed.doc, ed.state.menuListFirst));
 }
 
 void pollMenuList(Editor& ed, bool selectMode) {
-  const int row = ed.scr.mouseRow;
-  if (row == kCaptionRow) {
-    pollCaption(ed, selectMode);
-  } else if (row == 6 || row == 8 || row == 10) {
-    pollSlots(ed, selectMode);
-  } else {
-    ed.state.menuListHit = false;
-    ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+  switch (panelRowAt(kPanel, ed.scr.mouseRow)) {
+    case PanelRow::Caption:
+      pollCaption(ed, selectMode);
+      break;
+    case PanelRow::Slots:
+      pollSlots(ed, selectMode);
+      break;
+    case PanelRow::Other:
+      ed.state.menuListHit = false;
+      ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+      break;
   }
 }
 
 void checkMenuTitleUnique(Editor& ed, char* title) {
-  for (PopupMenu* m = ed.doc.menus.first; isRealMenu(m); m = m->next) {
+  for (PopupMenu* m = ed.doc.menus.first; m->next != nullptr; m = m->next) {
     if (std::strcmp(m->title, title) != 0) continue;
     flashMessage(ed.scr, "Menu Title Duplicated");
     title[0] = '\0';

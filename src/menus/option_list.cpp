@@ -86,15 +86,7 @@ void renameOption(Editor& ed, int c, int r) {
 }
 
 void eraseCurrentOption(Editor& ed) {
-  PopupMenu& menu = *ed.state.currentMenu;
-  MenuOption* o = ed.state.currentOption;
-  if (o->prev != nullptr)
-    o->prev->next = o->next;
-  else
-    menu.firstOption = o->next;
-  o->next->prev = o->prev;
-  delete o;
-  --menu.optionCount;
+  eraseOption(*ed.state.currentMenu, ed.state.currentOption);
   ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;
 }
@@ -134,23 +126,6 @@ bool runOptionItem(Editor& ed, OptionItem item, int c, int r) {
       break;
   }
   return false;
-}
-
-void insertOption(PopupMenu& menu, MenuOption* current, MenuOption* o, InsertPlace where) {
-  if (where == InsertPlace::After) {
-    o->prev = current;
-    o->next = current->next;
-    current->next->prev = o;
-    current->next = o;
-    return;
-  }
-  o->next = current;
-  o->prev = current->prev;
-  if (current->prev != nullptr)
-    current->prev->next = o;
-  else
-    menu.firstOption = o;
-  current->prev = o;
 }
 
 }  // namespace
@@ -298,7 +273,6 @@ void addOption(Editor& ed, int c, int r, InsertPlace where) {
   MenuOption* o = newOption();
   setTitle(o->title, title);
   insertOption(menu, ed.state.currentOption, o, where);
-  ++menu.optionCount;
   ed.state.changedFlag = 1;
 }
 

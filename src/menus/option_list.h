@@ -22,7 +22,6 @@ struct PopupPreview {
 };
 
 enum class OptionBoxKind { Full, EmptyMenu };
-enum class InsertPlace { Before, After };
 
 // Runs the editor for the current menu; (a, b) is five columns right of the clicked slot
 // and one row below it.

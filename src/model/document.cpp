@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "model/checks.h"
-
 namespace mme {
 
 Target::Target(PopupMenu* menu) : record_(menu) {}
@@ -134,7 +132,7 @@ void resetGlobalMouseState(MenuData& doc) {
   s.ySensitivity = 10;
 }
 
-void appendMenu(MenuData& doc) {
+PopupMenu* appendMenu(MenuData& doc) {
   PopupMenu* last = doc.menus.last;
   auto* fresh = new PopupMenu{};
   fresh->prev = last;
@@ -146,15 +144,93 @@ void appendMenu(MenuData& doc) {
   last->next = fresh;
   doc.menus.last = fresh;
   ++doc.menuCount;
+  return last;
 }
 
-void appendMacro(MenuData& doc) {
+PopupMenu* appendMenu(MenuData& doc, const char* title) {
+  setTitle(doc.menus.last->title, title);
+  return appendMenu(doc);
+}
+
+Macro* appendMacro(MenuData& doc) {
   Macro* last = doc.macros.last;
   auto* fresh = new Macro{};
   fresh->prev = last;
   last->next = fresh;
   doc.macros.last = fresh;
   ++doc.macroCount;
+  return last;
+}
+
+Macro* appendMacro(MenuData& doc, const char* title) {
+  setTitle(doc.macros.last->title, title);
+  return appendMacro(doc);
+}
+
+namespace {
+
+// Takes a real record out of its list; the empty last record behind it stays.
+template <class Record>
+void unlink(Record*& first, Record* r) {
+  if (r->prev != nullptr)
+    r->prev->next = r->next;
+  else
+    first = r->next;
+  r->next->prev = r->prev;
+}
+
+}  // namespace
+
+bool eraseMenu(MenuData& doc, PopupMenu* menu) {
+  unlink(doc.menus.first, menu);
+  const bool named = releaseTarget(doc, menu, true);
+  releaseOptionReferences(doc, menu);
+  --doc.menuCount;
+  freeOptions(menu->firstOption);
+  delete menu;
+  return named;
+}
+
+bool eraseMacro(MenuData& doc, Macro* macro) {
+  unlink(doc.macros.first, macro);
+  const bool named = releaseTarget(doc, macro, true);
+  releaseOptionReferences(doc, macro);
+  --doc.macroCount;
+  delete macro;
+  return named;
+}
+
+void insertOption(PopupMenu& menu, MenuOption* place, MenuOption* option, InsertPlace where) {
+  if (where == InsertPlace::After) {
+    option->prev = place;
+    option->next = place->next;
+    place->next->prev = option;
+    place->next = option;
+  } else {
+    option->next = place;
+    option->prev = place->prev;
+    if (place->prev != nullptr)
+      place->prev->next = option;
+    else
+      menu.firstOption = option;
+    place->prev = option;
+  }
+  ++menu.optionCount;
+}
+
+MenuOption* appendOption(PopupMenu& menu, const char* title) {
+  MenuOption* empty = menu.firstOption;
+  while (empty->next != nullptr) empty = empty->next;
+  MenuOption* option = newOption();
+  setTitle(option->title, title);
+  insertOption(menu, empty, option, InsertPlace::Before);
+  return option;
+}
+
+void eraseOption(PopupMenu& menu, MenuOption* option) {
+  unlink(menu.firstOption, option);
+  --menu.optionCount;
+  delete option;
 }
 
 bool releaseTarget(MenuData& doc, const Titled* record, bool erased) {
@@ -187,27 +263,6 @@ Macro* macroAt(const MenuData& doc, int index) {
   Macro* m = doc.macros.first;
   while (m != nullptr && index-- > 0) m = m->next;
   return m;
-}
-
-void checkDocument([[maybe_unused]] const MenuData& doc) {
-#ifndef NDEBUG
-  int menus = 0;
-  for (PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next) {
-    ++menus;
-    int options = 0;
-    for (MenuOption* o = m->firstOption; o != nullptr && o->next != nullptr; o = o->next) ++options;
-    MME_ASSERT(options == m->optionCount);
-  }
-  MME_ASSERT(menus == doc.menuCount);
-  MME_ASSERT(doc.menus.last != nullptr && doc.menus.last->next == nullptr);
-  int macros = 0;
-  for (Macro* m = doc.macros.first; m != nullptr && m->next != nullptr; m = m->next) {
-    ++macros;
-    MME_ASSERT(m->seq.keyCount <= m->seq.keyCapacity);
-  }
-  MME_ASSERT(macros == doc.macroCount);
-  MME_ASSERT(doc.macros.last != nullptr && doc.macros.last->next == nullptr);
-#endif
 }
 
 }  // namespace mme

@@ -157,8 +157,31 @@ void freeDocumentRecords(MenuData& doc);
 void initDocument(MenuData& doc, EditorState& state);
 void clearDocument(MenuData& doc, EditorState& state);
 void resetGlobalMouseState(MenuData& doc);
-void appendMenu(MenuData& doc);
-void appendMacro(MenuData& doc);
+// Turns the empty last menu, whose title the caller has filled, into a real menu with its
+// defaults and its own empty last option, and puts a new empty menu behind it. Returns it.
+PopupMenu* appendMenu(MenuData& doc);
+// The same with the title given.
+PopupMenu* appendMenu(MenuData& doc, const char* title);
+// The same for the macro list; the macro keeps the keys the empty record was given.
+Macro* appendMacro(MenuData& doc);
+Macro* appendMacro(MenuData& doc, const char* title);
+
+// Unlinks a real menu, releases every reference to it (the global mouse state's and the
+// options') and discards it with its options. Tells whether the global mouse state named it,
+// so that the caller redraws the Pre-Defined Action values.
+bool eraseMenu(MenuData& doc, PopupMenu* menu);
+// The same for a real macro.
+bool eraseMacro(MenuData& doc, Macro* macro);
+
+enum class InsertPlace { Before, After };
+// Links a new option into the menu's options before or after `place`, a record of the list
+// (the empty last option only Before), and counts it.
+void insertOption(PopupMenu& menu, MenuOption* place, MenuOption* option, InsertPlace where);
+// A new option with the title, at the end of the menu's real options.
+MenuOption* appendOption(PopupMenu& menu, const char* title);
+// Unlinks a real option and discards it with its keys. Nothing in the document names an
+// option.
+void eraseOption(PopupMenu& menu, MenuOption* option);
 // Releases the global mouse state's references to `record` (when `erased`) and tells
 // whether any slot named it.
 bool releaseTarget(MenuData& doc, const Titled* record, bool erased);
@@ -177,8 +200,5 @@ void clampMenuLocation(PopupMenu& menu);
 
 // Copies a title, cut to 25 characters.
 void setTitle(char (&title)[kTitleSize], const char* text);
-
-// Checks the counts and the empty last records; debug builds only.
-void checkDocument(const MenuData& doc);
 
 }  // namespace mme

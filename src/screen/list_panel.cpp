@@ -1,7 +1,9 @@
 #include "screen/list_panel.h"
 
 #include "model/cp437.h"
+#include "model/document.h"
 #include "screen/screen.h"
+#include "screen/widgets.h"
 
 namespace mme {
 
@@ -30,5 +32,79 @@ int listSlotAt(int col, int row, int firstRow) {
   if (col == 11 * group + 1 || group > 3) return -1;
   return 3 * group + (row - firstRow) / 2;
 }
+
+PanelRow panelRowAt(const ListPanel& panel, int row) {
+  if (row == panel.captionRow) return PanelRow::Caption;
+  const int r = row - panel.firstSlotRow;
+  if (r == 0 || r == 2 || r == 4) return PanelRow::Slots;
+  return PanelRow::Other;
+}
+
+bool isAddPlace(int col) {
+  return col >= 16 && col <= 30;
+}
+
+namespace {
+
+// The left arrow reveals later entries as long as the first column would still hold one.
+bool scrollLeft(int16_t& first, int count) {
+  if (count - kListScrollStep <= first) return false;
+  first = static_cast<int16_t>(first + kListScrollStep);
+  return true;
+}
+
+bool scrollRight(int16_t& first) {
+  if (first <= 0) return false;
+  first = static_cast<int16_t>(first - kListScrollStep);
+  return true;
+}
+
+}  // namespace
+
+ScrollPoll pollScrollZones(Screen& s, const ListPanel& panel, int16_t& first, int count) {
+  const int col = s.mouseCol;
+  const bool left = col >= 2 && col <= 4;
+  const bool right = col >= 42 && col <= 44;
+  if (!left && !right) return ScrollPoll::Elsewhere;
+  s.showStatus(left ? panel.scrollLeftHint : panel.scrollRightHint, 1);
+  if (s.leftClick != kClicked) return ScrollPoll::Hovered;
+  if (!(left ? scrollLeft(first, count) : scrollRight(first))) {
+    flashMessage(s, panel.boundaryMessage);
+    return ScrollPoll::Hovered;
+  }
+  s.clearHighlight();
+  return ScrollPoll::Scrolled;
+}
+
+void showAddedEntry(int16_t& first, int count) {
+  if (first + kListSlots < count) first = static_cast<int16_t>(first + kListScrollStep);
+}
+
+ListHit listHitAt(const ListPanel& panel, int col, int row, int first, int count) {
+  const int slot = listSlotAt(col, row, panel.firstSlotRow);
+  // At full width: in a list of more than 128 entries every slot still hits what it shows.
+  const int index = first + slot;
+  if (slot < 0 || index >= count) return {};
+  return {slot, index};
+}
+
+void drawSlotTitle(Screen& s, const ListPanel& panel, int slot, const char* title) {
+  const ListSlot place = listSlot(slot, panel.firstSlotRow);
+  drawFieldValue(s, place.col, place.row, title, kListSlotWidth, kFieldPlain);
+}
+
+template <class Record>
+void drawListSlots(Screen& s, const ListPanel& panel, const Record* r) {
+  s.hideMouse();
+  for (int i = 0; i < kListSlots; ++i) {
+    const bool real = r != nullptr && r->next != nullptr;
+    drawSlotTitle(s, panel, i, real ? r->title : nullptr);
+    if (real) r = r->next;
+  }
+  s.showMouse();
+}
+
+template void drawListSlots(Screen&, const ListPanel&, const PopupMenu*);
+template void drawListSlots(Screen&, const ListPanel&, const Macro*);
 
 }  // namespace mme

@@ -1,9 +1,16 @@
-// What the Menu List and Macro List panels share: their frame and the grid of twelve slots.
+// What the Menu List and Macro List panels share: their frame, the grid of twelve slots, the
+// caption's scroll zones and the rules by which the first entry shown moves.
 #pragma once
+
+#include <cstdint>
 
 namespace mme {
 
 class Screen;
+
+constexpr int kListSlots = 12;
+constexpr int kListSlotWidth = 10;
+constexpr int kListScrollStep = 3;  // one column of slots
 
 // The frame of a list panel whose top row is `top`, captioned "Menu   List".
 void drawListFrame(Screen& s, int top);
@@ -16,5 +23,47 @@ struct ListSlot {
 ListSlot listSlot(int index, int firstRow);
 // The slot under a cell, or -1 for a gap, a row between slot rows or a cell off the grid.
 int listSlotAt(int col, int row, int firstRow);
+
+// One list panel: where it stands and what its caption says.
+struct ListPanel {
+  int captionRow;
+  int firstSlotRow;
+  const char* scrollLeftHint;
+  const char* scrollRightHint;
+  const char* boundaryMessage;
+};
+
+enum class PanelRow { Caption, Slots, Other };
+PanelRow panelRowAt(const ListPanel& panel, int row);
+
+// The caption's Add place, between the two scroll zones.
+bool isAddPlace(int col);
+
+enum class ScrollPoll { Elsewhere, Hovered, Scrolled };
+// The caption's scroll zones, with the pointer in the caption row: the zone's hint in zone 1
+// and, on a left click, the move by three or the boundary message. On Scrolled the caller
+// redraws the slots; the highlight is already off, because the redraw covers the slot that
+// it lit, and a highlight left on would later light a slot with nothing under the pointer.
+ScrollPoll pollScrollZones(Screen& s, const ListPanel& panel, int16_t& first, int count);
+
+// Add keeps the new last entry in view: when the grown list no longer fits behind `first`,
+// the list moves one column on.
+void showAddedEntry(int16_t& first, int count);
+
+// The listed entry under a cell of a slot row: its slot and its index in the list, or
+// slot -1 when the cell shows no entry.
+struct ListHit {
+  int slot = -1;
+  int index = -1;
+};
+ListHit listHitAt(const ListPanel& panel, int col, int row, int first, int count);
+
+// Shows one entry's title in a slot, cut or padded to the slot; null writes blanks.
+void drawSlotTitle(Screen& s, const ListPanel& panel, int slot, const char* title);
+
+// Redraws the twelve slots with the titles of `r` and the records after it; the empty last
+// record and what lies beyond the list show blank.
+template <class Record>
+void drawListSlots(Screen& s, const ListPanel& panel, const Record* r);
 
 }  // namespace mme

@@ -154,6 +154,11 @@ void Screen::showHints(int col, int row, int length, const char* text1, const ch
   highlightLength = static_cast<int16_t>(length);
 }
 
+void Screen::clearHighlight() {
+  invertCells(highlightCol, highlightRow, highlightLength);
+  highlightCol = highlightRow = highlightLength = 0;
+}
+
 KeyCode Screen::readKey() {
   const int first = pc_.consoleIo(0xFF);
   if (first < 0) return 0;

@@ -77,6 +77,8 @@ class Screen : public ScreenState {
   // Status line and highlight. A null text blanks the zone.
   void showStatus(const char* text, int zone);
   void showHints(int col, int row, int length, const char* text1, const char* text2);
+  // Switches the highlight bar off and forgets it; the zones keep their texts.
+  void clearHighlight();
 
   // Keyboard and console.
   KeyCode readKey();

@@ -6,6 +6,7 @@
 #include "macros/macro_list.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
+#include "model/checks.h"
 #include "shell/main_screen.h"
 
 namespace mme {
@@ -93,6 +94,8 @@ void mainLoopStep(Editor& ed) {
     handleFileCompartment(ed);
   else
     s.showHints(0, 0, 0, nullptr, nullptr);
+  checkDocument(ed.doc);
+  checkEditorState(ed.doc, ed.state);
 }
 
 void runMainLoop(Editor& ed) {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "model/version.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.30";
 // As a shell reports a program that SIGINT ended.
 constexpr int kEndedByCtrlC = 130;
 
@@ -92,7 +92,7 @@ int runMme(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("mme %s\n", kVersion);
+    std::printf("mme %s\n", mme::kVersion);
     return 0;
   }
 

@@ -17,7 +17,9 @@
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
+#include "model/checks.h"
 #include "model/document.h"
+#include "model/version.h"
 #include "tools/host_files.h"
 
 using mmetool::readHostFile;
@@ -106,6 +108,7 @@ bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   mme::EditorState state;
   mme::initDocument(doc, state);
   if (mme::readMenuText(doc, *bytes, reporter) != 0) return false;
+  mme::checkDocument(doc);
   mme::layoutImage(doc);
   return true;
 }
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "mmetool 1.30\n";
+    std::cout << "mmetool " << mme::kVersion << "\n";
     return 0;
   }
   int status = 0;

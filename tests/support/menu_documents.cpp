@@ -8,38 +8,20 @@ namespace mmetest {
 
 using namespace mme;
 
-PopupMenu* addMenu(MenuData& doc, const char* title, int x, int y, int attribute) {
-  PopupMenu* menu = doc.menus.last;
-  setTitle(menu->title, title);
-  appendMenu(doc);
+PopupMenu* addMenu(MenuData& doc, const std::string& title, int x, int y, int attribute) {
+  PopupMenu* menu = appendMenu(doc, title.c_str());
   menu->x = static_cast<int16_t>(x);
   menu->y = static_cast<int16_t>(y);
   menu->attribute = static_cast<int16_t>(attribute);
   return menu;
 }
 
-MenuOption* addOption(PopupMenu& menu, const char* title) {
-  MenuOption* last = menu.firstOption;
-  while (last->next != nullptr) last = last->next;
-  MenuOption* option = newOption();
-  setTitle(option->title, title);
-  option->prev = last->prev;
-  option->next = last;
-  if (last->prev != nullptr) {
-    last->prev->next = option;
-  } else {
-    menu.firstOption = option;
-  }
-  last->prev = option;
-  ++menu.optionCount;
-  return option;
+MenuOption* addOption(PopupMenu& menu, const std::string& title) {
+  return appendOption(menu, title.c_str());
 }
 
-Macro* addMacro(MenuData& doc, const char* title) {
-  Macro* macro = doc.macros.last;
-  setTitle(macro->title, title);
-  appendMacro(doc);
-  return macro;
+Macro* addMacro(MenuData& doc, const std::string& title) {
+  return appendMacro(doc, title.c_str());
 }
 
 void setKeys(KeySequence& seq, const std::vector<int>& keys) {

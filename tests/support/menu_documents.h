@@ -11,11 +11,13 @@
 
 namespace mmetest {
 
-mme::PopupMenu* addMenu(mme::MenuData& doc, const char* title, int x = 30, int y = 12,
+// The builders every test uses; they go through the document's own list operations.
+// A real menu appended as Add New Menu makes it, then placed.
+mme::PopupMenu* addMenu(mme::MenuData& doc, const std::string& title, int x = 30, int y = 12,
                         int attribute = 7);
 // A new option (every slot no change) at the end of the menu's options.
-mme::MenuOption* addOption(mme::PopupMenu& menu, const char* title);
-mme::Macro* addMacro(mme::MenuData& doc, const char* title);
+mme::MenuOption* addOption(mme::PopupMenu& menu, const std::string& title);
+mme::Macro* addMacro(mme::MenuData& doc, const std::string& title);
 void setKeys(mme::KeySequence& seq, std::initializer_list<int> keys);
 void setKeys(mme::KeySequence& seq, const std::vector<int>& keys);
 void setFollow(mme::MenuOption& option, mme::Target target);

@@ -1,33 +1,10 @@
 #include "support/menu_fixture.h"
 
 #include "menus/menu_list.h"
-#include "shell/main_screen.h"
 #include "screen/list_panel.h"
+#include "shell/main_screen.h"
 
 namespace mmetest {
-
-mme::PopupMenu* addMenuRecord(mme::Editor& ed, const std::string& title) {
-  mme::PopupMenu* menu = ed.doc.menus.last;
-  mme::setTitle(menu->title, title.c_str());
-  mme::appendMenu(ed.doc);
-  return menu;
-}
-
-mme::MenuOption* addOptionRecord(mme::PopupMenu& menu, const std::string& title) {
-  mme::MenuOption* last = menu.firstOption;
-  while (last->next != nullptr) last = last->next;
-  mme::MenuOption* o = mme::newOption();
-  mme::setTitle(o->title, title.c_str());
-  o->next = last;
-  o->prev = last->prev;
-  if (last->prev != nullptr)
-    last->prev->next = o;
-  else
-    menu.firstOption = o;
-  last->prev = o;
-  ++menu.optionCount;
-  return o;
-}
 
 std::vector<std::string> menuTitles(const mme::MenuData& doc) {
   std::vector<std::string> titles;
@@ -50,8 +27,8 @@ MenuEditorTest::MenuEditorTest() {
 void MenuEditorTest::withMenus(std::vector<MenuSetup> menus) {
   host.act([this, menus = std::move(menus)](pc::Machine&) {
     for (const MenuSetup& setup : menus) {
-      mme::PopupMenu* m = addMenuRecord(*editor, setup.title);
-      for (const std::string& o : setup.options) addOptionRecord(*m, o);
+      mme::PopupMenu* m = addMenu(editor->doc, setup.title);
+      for (const std::string& o : setup.options) addOption(*m, o);
     }
     mme::drawMenuList(*editor);
   });

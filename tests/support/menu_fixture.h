@@ -8,13 +8,9 @@
 
 #include "model/document.h"
 #include "support/editor_fixture.h"
+#include "support/menu_documents.h"
 
 namespace mmetest {
-
-// A real menu appended to the document, as the Add New Menu command makes it.
-mme::PopupMenu* addMenuRecord(mme::Editor& ed, const std::string& title);
-// A new option at the end of the menu's options.
-mme::MenuOption* addOptionRecord(mme::PopupMenu& menu, const std::string& title);
 
 std::vector<std::string> menuTitles(const mme::MenuData& doc);
 std::vector<std::string> optionTitles(const mme::PopupMenu& menu);
