@@ -142,6 +142,8 @@ TEST(SessionEndToEnd, AFileSizeLimitFailsTheSaveAndTheEditorGoesOn) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2) << "nothing left behind";
 
+  // A press during the message's pause would only end the pause.
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 26) != "Disk I/O Error, Abort Save"; }));
   s.send(sgrMove(62, 6) + sgrClick(62, 6));
   ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/Yes )"; }));
   s.send(sgrClick(62, 6));

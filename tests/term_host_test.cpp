@@ -211,6 +211,48 @@ TEST_F(HostOnPty, ContinueAfterAStopReleasesHeldButtons) {
   EXPECT_EQ(r.bx, 1) << "the press after the continue holds the button";
 }
 
+// A message's pause ends at the first press, which the machine never sees, nor its release.
+TEST_F(HostOnPty, APressEndsAPauseAndIsNotPassedOn) {
+  mouse(0);
+  send("\x1b[<0;5;5M\x1b[<0;5;5m");
+  host.pause(machine, 60000);
+  send("\x1b[<35;9;2M");  // then the mouse moves on
+  pc::Regs r;
+  bool pressed = false;
+  do {
+    r = mouse(3);
+    pressed = pressed || r.bx != 0;
+  } while (r.cx != 64);
+  EXPECT_FALSE(pressed);
+}
+
+TEST_F(HostOnPty, AKeyEndsAPauseAndIsNotTyped) {
+  send("x");
+  host.pause(machine, 60000);
+  EXPECT_TRUE(machine.keyboard.empty());
+  send("y");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'y');
+}
+
+// Where the program only polls the mouse, Ctrl+C is the host's: twice ends the machine.
+TEST_F(HostOnPty, CtrlCTwiceWhereNoKeysAreReadEnds) {
+  send("\x03\x03");
+  EXPECT_THROW(
+      for (;;) host.pump(machine, true), pc::PowerOff);
+  EXPECT_TRUE(host.endRequested());
+  EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
+  machine.consoleIo(0xFF);  // the program asks for a key
+  send("\x03\x03");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  host.pump(machine, false);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 3);
+  EXPECT_FALSE(host.endRequested());
+}
+
 // Everything a host writes to its terminal from start to end, with the BIOS cursor shown or
 // not; the device-attributes query of the end is answered.
 std::string wholeSessionOutput(bool cursorShown) {

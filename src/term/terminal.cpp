@@ -264,12 +264,6 @@ void Terminal::noteCursorShaped() {
   signalContext.cursorShaped = 1;
 }
 
-void Terminal::sleep(int milliseconds) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  for (int left = milliseconds; left > 0; left = millisecondsLeft(deadline))
-    ::poll(nullptr, 0, left);
-}
-
 Terminal::Signals Terminal::takeSignals() {
   Signals s;
   char notes[64];

@@ -28,8 +28,6 @@ class Terminal {
   bool readAvailable(std::string& into, size_t limit = SIZE_MAX);
   // Sleeps until the terminal has input, a signal comes, or `timeoutMs` passes (-1: no limit).
   void waitForInput(int timeoutMs);
-  // Sleeps `milliseconds`, input left waiting.
-  void sleep(int milliseconds);
 
   struct Signals {
     bool resized = false;
