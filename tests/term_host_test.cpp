@@ -137,6 +137,33 @@ TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
   EXPECT_EQ(x, 88);
 }
 
+// The first report says where the mouse is, not how far it went: the pointer jumps there and
+// the motion counters stay at 0; from then on, motion counts. After a stop, the next report
+// is a first one again.
+TEST_F(HostOnPty, TheFirstReportIsNoMotion) {
+  mouse(0);
+  send("\x1b[<35;11;6M");
+  while (mouse(3).cx != 80) {
+  }
+  pc::Regs r = mouse(11);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 0);
+  send("\x1b[<35;13;5M");
+  while (mouse(3).cx != 96) {
+  }
+  r = mouse(11);
+  EXPECT_EQ(static_cast<int16_t>(r.cx), 16);
+  EXPECT_EQ(static_cast<int16_t>(r.dx), -8);
+
+  raise(SIGCONT);
+  send("\x1b[<35;41;21M");
+  while (mouse(3).cx != 320) {
+  }
+  r = mouse(11);
+  EXPECT_EQ(r.cx, 0) << "where the mouse went while stopped is no motion";
+  EXPECT_EQ(r.dx, 0);
+}
+
 // A program's loop that polls and reads keys in turn, as the entry box does, for a while.
 std::string readKeysFor(pc::Machine& machine, term::TerminalHost& host, size_t wanted) {
   std::string got;

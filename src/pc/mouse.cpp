@@ -18,6 +18,10 @@ void MouseDriver::hostMove(int col, int row) {
   events_.push_back({Event::Move, col, row});
 }
 
+void MouseDriver::hostJump(int col, int row) {
+  events_.push_back({Event::Jump, col, row});
+}
+
 void MouseDriver::hostButton(Button button, bool down) {
   events_.push_back({down ? Event::Press : Event::Release, 0, 0, button});
 }
@@ -161,8 +165,11 @@ bool MouseDriver::applyEvents(Machine& machine) {
     const Event e = events_.front();
     events_.pop_front();
     any = true;
-    if (e.kind == Event::Move) {
-      moveTo(e.col, e.row);
+    if (e.kind == Event::Move || e.kind == Event::Jump) {
+      if (e.kind == Event::Move)
+        moveTo(e.col, e.row);
+      else
+        jumpTo(e.col, e.row);
       continue;
     }
     if (e.atCell && !applyButtonCell(machine, e)) continue;

@@ -33,6 +33,10 @@ class MouseDriver {
   // the left button's always, the right button's too while the program steers by relative
   // motion (it reads the motion counters), where the right button changes data.
   void hostButtonAt(Button button, bool down, int col, int row);
+  // From such a host: the device was found at (col, row) without having moved there, as a
+  // terminal's first report after start-up or after the host could not follow it. The
+  // pointer jumps there; the motion counters stay as they are.
+  void hostJump(int col, int row);
 
   // What the presented frame shows: the pointer cell and its text-cursor masks.
   bool pointerVisible() const { return installed_ && visibility_ == 0; }
@@ -47,7 +51,7 @@ class MouseDriver {
 
  private:
   struct Event {
-    enum Kind : uint8_t { Move, Press, Release } kind;
+    enum Kind : uint8_t { Move, Jump, Press, Release } kind;
     int col = 0, row = 0;
     Button button = Button::Left;
     bool atCell = false;  // the button change came with the cell of the device

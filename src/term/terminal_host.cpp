@@ -228,9 +228,14 @@ bool TerminalHost::deliverButton(pc::Machine& machine, const InputEvent& e) {
 // where it was put until the mouse moves or a button is pressed.
 bool TerminalHost::moveDevice(pc::Machine& machine, int col, int row) {
   if (col == deviceCol_ && row == deviceRow_) return false;
+  // Where the mouse was before the first report is unknown: the user's pointer came into
+  // the terminal from anywhere, which is no motion.
+  if (deviceCol_ < 0)
+    machine.mouse.hostJump(col, row);
+  else
+    machine.mouse.hostMove(col, row);
   deviceCol_ = col;
   deviceRow_ = row;
-  machine.mouse.hostMove(col, row);
   return true;
 }
 
@@ -245,8 +250,15 @@ void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
 
 void TerminalHost::continueAfterStop(pc::Machine& machine) {
   terminal_.resume();
-  // Releases made while stopped were never reported, as after a loss of focus.
+  // Releases made while stopped were never reported, as after a loss of focus; nor was
+  // where the mouse went.
   releaseHeldButtons(machine);
+  forgetDevice();
+}
+
+// The next report is where the mouse stands, not how far it moved.
+void TerminalHost::forgetDevice() {
+  deviceCol_ = deviceRow_ = -1;
 }
 
 void TerminalHost::resized(pc::Machine& machine) {
@@ -254,8 +266,11 @@ void TerminalHost::resized(pc::Machine& machine) {
   noticeShown_ = false;
   const bool wasTooSmall = tooSmall_;
   tooSmall_ = tooSmall(terminal_.size());
-  // Releases made while hidden are not passed on either.
-  if (tooSmall_ && !wasTooSmall) releaseHeldButtons(machine);
+  // Releases and motion made while hidden are not passed on either.
+  if (tooSmall_ && !wasTooSmall) {
+    releaseHeldButtons(machine);
+    forgetDevice();
+  }
 }
 
 void TerminalHost::askToEnd() {

@@ -53,6 +53,7 @@ class TerminalHost : public pc::Host {
   bool moveDevice(pc::Machine& machine, int col, int row);
   void releaseHeldButtons(pc::Machine& machine);
   void continueAfterStop(pc::Machine& machine);
+  void forgetDevice();
   // The terminal has a new size, or was given back and taken again: all is drawn anew.
   void resized(pc::Machine& machine);
   void present(pc::Machine& machine);
