@@ -9,7 +9,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for pair in fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_tryout:image fuzz_menu_source:menu_source; do
+targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
+  fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor fuzz_tryout:image
+  fuzz_menu_source:menu_source)
+for pair in "${targets[@]}"; do
   target=${pair%%:*}
   corpus=${pair##*:}
   bin=build-fuzz/bin/$target

@@ -187,6 +187,18 @@ TEST_F(FileBoxTest, DotBeforeADrivePrefixIsNoExtension) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(FileBoxTest, AFileNamePastedIntoTheEntryBoxLosesNothing) {
+  openBox();
+  std::vector<int> paste(20, 'x');
+  paste.insert(paste.end(), 20, 8);
+  for (char c : std::string("pasted\r")) paste.push_back(c);
+  host.clickAt(61, 4).keys(paste).click(Button::Left);
+  closeBox();
+  run();
+  EXPECT_TRUE(drive.exists("PASTED.TMT"));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   struct Case {
     const char* name;
@@ -201,6 +213,7 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
       {"text not created",
        [](pc::Machine& m) { m.disk.failNextCreate(1); },
        {"File Open Error (~.TMT)", kAbortSave}},
+      {"the text not put in place", [](pc::Machine& m) { m.disk.failNextRename(3); }, {kAbortSave}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

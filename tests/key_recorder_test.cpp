@@ -302,7 +302,7 @@ const Session kSessions[] = {
      [](RecorderTest& t) { t.nudge(-2, 0).press({kHome}); },
      fullWindow(join({times(68, 'a'), {kHome}})),
      fullRows(std::string(68, 'a') + "[HOME]"),
-     {77, 20}},
+     {76, 20}},  // the row ends at the frame, which the cursor never stands on
     {"LongerNameThatWouldReachRow21IsRefused",
      fullWindow(join({times(69, 'a'), {kCtrlA}})),
      [](RecorderTest& t) { t.nudge(-2, 0).press({kHome}); },
@@ -541,6 +541,16 @@ TEST_F(RecorderTest, ArrayGrowsInStepsOf24) {
   EXPECT_TRUE(zeroAfterLastKey());
 }
 
+TEST_F(RecorderTest, APasteOfHundredsOfKeysLosesNothing) {
+  Keys pasted;
+  for (int i = 0; i < 300; ++i) pasted.push_back(i % 50 == 7 ? -59 : 'a' + i % 26);
+  press(pasted);
+  closeWindow();
+  record();
+  EXPECT_EQ(keysNow(), pasted);
+  EXPECT_EQ(host.bells, 0);
+}
+
 TEST_F(RecorderTest, StoringRedrawsNothingBeforeTheChangedKey) {
   setKeys(join({times(74, 'a'), chars("bc")}));
   host.check([&](pc::Machine& m) {
@@ -562,7 +572,7 @@ TEST_F(RecorderTest, ALoadedSequenceTooLongToShowIsShownAsFarAsItFits) {
   host.check([&](pc::Machine&) {
     EXPECT_EQ(area(20), kA);
     EXPECT_EQ(text(21, 2, 3), "└──");
-    EXPECT_EQ(cursor(), (Cursor{77, 20}));
+    EXPECT_EQ(cursor(), (Cursor{76, 20})) << "on the last cell, not on the frame";
   });
   press(chars("b"));            // refused: no room
   nudge(-10, 0).click(kRight);  // one key fewer

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -165,6 +166,22 @@ TEST_F(LoadDialogTest, AFailedReadLeavesTheInitialDocument) {
   });
   run();
   EXPECT_EQ(messages, std::vector<std::string>{"Disk I/O Error - File (~.TMT) Error"});
+}
+
+TEST_F(LoadDialogTest, ATextFileLargerThanAnyTheEditorWritesIsRefused) {
+  // The worked example with a tail of padding past the limit: the reader would take it.
+  drive.write("BIG.TMT", kWorkedExample + std::string(mme::kMaxTextFileSize, ' '));
+  drive.write("EDGE.TMT", kWorkedExample + std::string(mme::kMaxTextFileSize - kWorkedExample.size(), ' '));
+  openLoad();
+  host.clickAt(70, 5).click(Button::Left).check([&](pc::Machine&) {
+    EXPECT_EQ(editor->doc.menuCount, 0);
+    EXPECT_STREQ(editor->doc.currentFileName, "");
+  });
+  host.clickAt(58, 1).clickAt(61, 3).clickAt(70, 6).click(Button::Left).check([&](pc::Machine&) {
+    EXPECT_EQ(editor->doc.menuCount, 1) << "a file of exactly the limit loads";
+  });
+  run();
+  EXPECT_EQ(messages, std::vector<std::string>{"Disk I/O Error - File (~.TMT) Too Large"});
 }
 
 TEST_F(LoadDialogTest, DeviceBoxSameDriveRightButtonAndAFailingDrive) {

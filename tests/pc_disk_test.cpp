@@ -109,13 +109,57 @@ TEST_F(DiskTest, InjectedFaultsFailCreateAndWrites) {
   disk.close(h);
 }
 
-TEST_F(DiskTest, RenameAndRemoveWorkInTheDrivesDirectory) {
-  dir.write("OLD.TMT", "1");
-  EXPECT_EQ(disk.rename("OLD.TMT", "NEW.TMT"), 0);
-  EXPECT_TRUE(dir.exists("NEW.TMT"));
-  EXPECT_EQ(disk.remove("NEW.TMT"), 0);
-  EXPECT_FALSE(dir.exists("NEW.TMT"));
-  EXPECT_LT(disk.remove("NEW.TMT"), 0);
+TEST_F(DiskTest, AReplacementTakesItsTargetsPlaceOnlyWhenCommitted) {
+  dir.write("menu.tmt", "old");
+  const int h = disk.createReplacement("MENU.TMT");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(disk.write(h, "new", 3), 3);
+  EXPECT_EQ(disk.close(h), 0);
+  EXPECT_EQ(dir.read("menu.tmt"), "old");
+  EXPECT_TRUE(findAll(disk, "*.*").count("MENU.TMT") == 1 && findAll(disk, "*.*").size() == 1)
+      << "the temporary file is no DOS name";
+  const int handles[] = {h};
+  EXPECT_EQ(disk.commitReplacements(handles), 0);
+  EXPECT_EQ(dir.read("menu.tmt"), "new");
+  EXPECT_FALSE(dir.exists("MENU.TMT"));
+  EXPECT_LT(disk.write(h, "x", 1), 0) << "the handle is gone";
+}
+
+TEST_F(DiskTest, ADiscardedReplacementLeavesNothing) {
+  const int h = disk.createReplacement("NEW.TMU");
+  ASSERT_GE(h, 0);
+  disk.write(h, "x", 1);
+  disk.discardReplacement(h);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(DiskTest, AFailedRenameOfACommitPutsEveryOldFileBack) {
+  dir.write("A.TMU", "old image");
+  dir.write("A.TMT", "old text");
+  for (int skip = 0; skip < 4; ++skip) {
+    SCOPED_TRACE(skip);
+    const int image = disk.createReplacement("A.TMU");
+    const int text = disk.createReplacement("A.TMT");
+    disk.write(image, "new image", 9);
+    disk.write(text, "new text", 8);
+    disk.close(image);
+    disk.close(text);
+    disk.failNextRename(skip);
+    const int handles[] = {image, text};
+    EXPECT_EQ(disk.commitReplacements(handles), -1);
+    EXPECT_EQ(dir.read("A.TMU"), "old image");
+    EXPECT_EQ(dir.read("A.TMT"), "old text");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2);
+  }
+}
+
+TEST_F(DiskTest, AReplacementOfAnOpenHandleIsRefused) {
+  const int h = disk.createReplacement("A.TMU");
+  const int handles[] = {h};
+  EXPECT_EQ(disk.commitReplacements(handles), -1) << "still open: not complete";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

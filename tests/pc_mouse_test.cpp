@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pc/machine.h"
 #include "pc/scripted_host.h"
 
@@ -21,6 +24,20 @@ struct MouseTest : ::testing::Test {
     return r;
   }
   void SetUp() override { call(0); }
+
+  // Polls until the host has nothing more to give; the buttons of every answer.
+  std::vector<uint16_t> buttonsSeen() {
+    std::vector<uint16_t> seen;
+    try {
+      for (;;) seen.push_back(call(3).bx);
+    } catch (const pc::PowerOff&) {
+    }
+    return seen;
+  }
+  void confineToCells(int left, int top, int right, int bottom) {
+    call(7, left * 8, right * 8 + 7);
+    call(8, top * 8, bottom * 8 + 7);
+  }
 };
 
 TEST_F(MouseTest, ResetAnswersPresentAndHidesThePointer) {
@@ -106,6 +123,108 @@ TEST_F(MouseTest, PollWaitsOnlyAfterTwoEqualAnswers) {
   EXPECT_EQ(steps, 0) << "no wait before two equal answers";
   EXPECT_THROW(call(3), pc::PowerOff);
   EXPECT_EQ(steps, 1);
+}
+
+// A terminal reports the cell of every press: the pointer goes there first, and the jump is
+// no motion, even after the program placed the pointer elsewhere.
+TEST_F(MouseTest, PressAtAReportedCellJumpsThereWithoutMotion) {
+  machine.mouse.hostMove(10, 5);
+  call(3);
+  call(11);
+  call(4, 30 * 8, 20 * 8);
+  machine.mouse.hostButtonAt(Button::Left, true, 10, 5);
+  pc::Regs r = call(3);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 80);
+  EXPECT_EQ(r.dx, 40);
+  r = call(11);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 0);
+
+  machine.mouse.hostButtonAt(Button::Left, false, 10, 5);
+  machine.mouse.hostButtonAt(Button::Left, true, 14, 8);  // no motion reported before it
+  call(3);
+  r = call(3);
+  EXPECT_EQ(r.cx, 14 * 8);
+  r = call(11);
+  EXPECT_EQ(r.cx, 0) << "a press never moves the key recorder's cursor";
+  EXPECT_EQ(r.dx, 0);
+}
+
+struct OutsideCase {
+  const char* name;
+  Button button;
+  bool readsMotion;  // the program read the motion counters since it set the range
+  bool delivered;
+};
+
+class PressOutsideTheRange : public MouseTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+// Range columns 20-29, rows 5-9; the press is reported at (40, 20).
+TEST_P(PressOutsideTheRange, IsSwallowedOrCountsAtTheNearestCell) {
+  const OutsideCase& c = GetParam();
+  confineToCells(20, 5, 29, 9);
+  if (c.readsMotion) call(11);
+  machine.mouse.hostButtonAt(c.button, true, 40, 20);
+  machine.mouse.hostButtonAt(c.button, false, 40, 20);
+  const std::vector<uint16_t> seen = buttonsSeen();
+  const uint16_t bit = static_cast<uint16_t>(c.button);
+  const bool pressSeen = std::find(seen.begin(), seen.end(), bit) != seen.end();
+  EXPECT_EQ(pressSeen, c.delivered);
+  EXPECT_EQ(seen.back(), 0) << "nothing stays held";
+  EXPECT_EQ(host.bells, c.delivered ? 0 : 1) << "one bell for a swallowed click";
+  EXPECT_EQ(machine.mouse.pointerCol(), 29) << "the pointer at the nearest cell";
+  EXPECT_EQ(machine.mouse.pointerRow(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PressOutsideTheRange,
+    ::testing::Values(OutsideCase{"LeftIsSwallowed", Button::Left, false, false},
+                      OutsideCase{"RightCounts", Button::Right, false, true},
+                      OutsideCase{"LeftIsSwallowedInMotionMode", Button::Left, true, false},
+                      OutsideCase{"RightIsSwallowedInMotionMode", Button::Right, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MouseTest, PressInsideTheRangeCountsAndARepeatedSwallowedPressRingsOnce) {
+  confineToCells(20, 5, 29, 9);
+  machine.mouse.hostButtonAt(Button::Left, true, 79, 0);
+  machine.mouse.hostButtonAt(Button::Left, true, 78, 0);  // reported again while held
+  machine.mouse.hostButtonAt(Button::Left, false, 78, 0);
+  machine.mouse.hostButtonAt(Button::Left, true, 25, 7);
+  machine.mouse.hostButtonAt(Button::Left, false, 25, 7);
+  const std::vector<uint16_t> seen = buttonsSeen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1) << "only the press inside is held";
+  EXPECT_EQ(host.bells, 1);
+  EXPECT_EQ(machine.mouse.pointerCol(), 25);
+}
+
+// A PC mouse reports no cell: its presses are where the pointer is, always inside the range.
+TEST_F(MouseTest, PressWithoutACellIsAtThePointer) {
+  confineToCells(20, 5, 29, 9);
+  machine.mouse.hostMove(40, 20);
+  machine.mouse.hostButton(Button::Left, true);
+  pc::Regs r = call(3);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 29 * 8 + 7);
+  EXPECT_EQ(host.bells, 0);
+}
+
+// The machine tells its host whether the program's loop reads keys (an entry box, the key
+// recorder) or only the mouse.
+TEST_F(MouseTest, ReadingKeysIsWhetherTheLoopAsksForKeys) {
+  auto poll = [&] {
+    call(4, 0, 0);  // answers forgotten: the poll does not wait
+    call(3);
+  };
+  poll();
+  poll();
+  EXPECT_FALSE(machine.readingKeys());
+  machine.consoleIo(0xFF);
+  EXPECT_TRUE(machine.readingKeys());
+  poll();
+  EXPECT_TRUE(machine.readingKeys()) << "until the loop's next poll";
+  poll();
+  EXPECT_FALSE(machine.readingKeys()) << "a loop of polls alone";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A whole session in a terminal: save a file from the File box, then quit.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -75,6 +76,16 @@ TEST(SessionEndToEnd, EverySignalGivesTheTerminalBackWhereverTheSessionIs) {
       {"entry box open", {fileBox, entryBox}, SIGINT},
       {"key recorder open", {macroBox, recorder}, SIGTERM},
       {"key recorder open", {macroBox, recorder}, SIGABRT},
+      {"main screen", {}, SIGUSR1},
+      {"File box open", {fileBox}, SIGUSR2},
+      {"entry box open", {fileBox, entryBox}, SIGPIPE},
+      {"main screen", {}, SIGALRM},
+      {"key recorder open", {macroBox, recorder}, SIGXCPU},
+      {"File box open", {fileBox}, SIGVTALRM},
+      {"entry box open", {fileBox, entryBox}, SIGPROF},
+      {"main screen", {}, SIGSYS},
+      {"key recorder open", {macroBox, recorder}, SIGRTMIN},
+      {"main screen", {}, SIGRTMAX},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.signal));
@@ -95,6 +106,51 @@ TEST(SessionEndToEnd, EverySignalGivesTheTerminalBackWhereverTheSessionIs) {
     EXPECT_EQ(WTERMSIG(status), c.signal);
     mmetest::expectTerminalGivenBack(s);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Under a file size limit the save fails as on a full disk: the editor goes on, and the
+// files in the drive's directory are as they were.
+TEST(SessionEndToEnd, AFileSizeLimitFailsTheSaveAndTheEditorGoesOn) {
+  mmetest::TempDir dir;
+  dir.write("MENU.TMT", "old text");
+  dir.write("MENU.TMU", "old image");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  PtySession s({"--drive", "C=" + dir.path().string()});  // mme inherits the limit
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 57, 4) == "File"; }));
+
+  s.send(sgrMove(58, 1) + sgrClick(58, 1));
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(4, 59, 9) == "║ Save  ║"; }));
+  s.send(sgrMove(62, 4) + sgrClick(62, 4));
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(5, 62, 12) == "╔═══File═══╗"; }));
+  s.send("menu\r");
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/YES )"; }));
+  s.send(sgrClick(62, 4));
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 26) == "Disk I/O Error, Abort Save"; }))
+      << s.vt.rowText(24);
+  EXPECT_EQ(dir.read("MENU.TMT"), "old text");
+  EXPECT_EQ(dir.read("MENU.TMU"), "old image");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 2) << "nothing left behind";
+
+  // A press during the message's pause would only end the pause.
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 26) != "Disk I/O Error, Abort Save"; }));
+  s.send(sgrMove(62, 6) + sgrClick(62, 6));
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/Yes )"; }));
+  s.send(sgrClick(62, 6));
+  const int status = s.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  mmetest::expectTerminalGivenBack(s);
 }
 
 }  // namespace

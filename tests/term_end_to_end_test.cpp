@@ -109,7 +109,10 @@ ProgramRun runWithoutTerminal(const std::string& arguments) {
 TEST(TermEndToEnd, WithoutATerminalTheMouseIsMissing) {
   const ProgramRun r = runWithoutTerminal("");
   EXPECT_EQ(r.output, "\n\n\aCannot find OlMouse\n\a");
-  EXPECT_TRUE(WIFEXITED(r.status));
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << "a failure, not a success";
+  const ProgramRun errors = runWithoutTerminal("2>&1 >/dev/null");
+  EXPECT_EQ(errors.output, "mme: a terminal is needed on standard input and output\n");
 }
 
 TEST(TermEndToEnd, BadOptionsEndWithOneLineAndStatus2) {
@@ -127,6 +130,7 @@ TEST(TermEndToEnd, HelpAndVersion) {
   EXPECT_EQ(WEXITSTATUS(version.status), 0);
   const ProgramRun help = runWithoutTerminal("--help");
   EXPECT_TRUE(has(help.output, "--drive X=DIR")) << help.output;
+  EXPECT_TRUE(has(help.output, "Ctrl+C twice")) << help.output;
   EXPECT_EQ(WEXITSTATUS(help.status), 0);
 }
 

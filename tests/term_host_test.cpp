@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ class HostOnPty : public ::testing::Test {
   std::jthread reader_{[this](std::stop_token stop) { readOutput(stop); }};
 
  protected:
+  std::atomic<bool> bellHeard = false;
   term::TerminalHost host{pty_.slave, pty_.slave, term::ColourMode::Ansi16};
   pc::Machine machine{host};
 
@@ -81,8 +83,9 @@ class HostOnPty : public ::testing::Test {
       char buffer[8192];
       const ssize_t n = read(pty_.master, buffer, sizeof buffer);
       if (n <= 0) continue;
-      if (std::string_view(buffer, static_cast<size_t>(n)).find("\x1b[c") != std::string_view::npos)
-        send("\x1b[?62c");
+      const std::string_view out(buffer, static_cast<size_t>(n));
+      if (out.find("\x1b[c") != std::string_view::npos) send("\x1b[?62c");
+      if (out.find('\a') != std::string_view::npos) bellHeard = true;
     }
   }
 };
@@ -134,6 +137,70 @@ TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
   EXPECT_EQ(x, 88);
 }
 
+// The first report says where the mouse is, not how far it went: the pointer jumps there and
+// the motion counters stay at 0; from then on, motion counts. After a stop, the next report
+// is a first one again.
+TEST_F(HostOnPty, TheFirstReportIsNoMotion) {
+  mouse(0);
+  send("\x1b[<35;11;6M");
+  while (mouse(3).cx != 80) {
+  }
+  pc::Regs r = mouse(11);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 0);
+  send("\x1b[<35;13;5M");
+  while (mouse(3).cx != 96) {
+  }
+  r = mouse(11);
+  EXPECT_EQ(static_cast<int16_t>(r.cx), 16);
+  EXPECT_EQ(static_cast<int16_t>(r.dx), -8);
+
+  raise(SIGCONT);
+  send("\x1b[<35;41;21M");
+  while (mouse(3).cx != 320) {
+  }
+  r = mouse(11);
+  EXPECT_EQ(r.cx, 0) << "where the mouse went while stopped is no motion";
+  EXPECT_EQ(r.dx, 0);
+}
+
+// A program's loop that polls and reads keys in turn, as the entry box does, for a while.
+std::string readKeysFor(pc::Machine& machine, term::TerminalHost& host, size_t wanted) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (got.size() < wanted && std::chrono::steady_clock::now() < until) {
+    machine.keyboard.notePoll();
+    host.pump(machine, false);
+    const int c = machine.consoleIo(0xFF);
+    if (c > 0) got += static_cast<char>(c);
+  }
+  return got;
+}
+
+TEST_F(HostOnPty, APasteIntoAReaderLosesNothing) {
+  std::string pasted;
+  for (int i = 0; i < 500; ++i) pasted += static_cast<char>('a' + i % 26);
+  machine.consoleIo(0xFF);
+  send(pasted);
+  EXPECT_EQ(readKeysFor(machine, host, pasted.size()), pasted);
+  EXPECT_FALSE(bellHeard);
+}
+
+TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
+  send(std::string(200, 'k'));
+  // Polls that read no key, as the main screen's.
+  const auto until = std::chrono::steady_clock::now() + 300ms;
+  while (std::chrono::steady_clock::now() < until) {
+    machine.keyboard.notePoll();
+    host.pump(machine, false);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(bellHeard);
+  std::string left;
+  for (int c; (c = machine.keyboard.readConsoleChar()) >= 0;) left += static_cast<char>(c);
+  EXPECT_EQ(left, std::string(15, 'k'));
+}
+
 TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {
   send("\x1b");
   while (machine.keyboard.empty()) host.pump(machine, true);
@@ -169,6 +236,48 @@ TEST_F(HostOnPty, ContinueAfterAStopReleasesHeldButtons) {
   }
   EXPECT_TRUE(sawReleased);
   EXPECT_EQ(r.bx, 1) << "the press after the continue holds the button";
+}
+
+// A message's pause ends at the first press, which the machine never sees, nor its release.
+TEST_F(HostOnPty, APressEndsAPauseAndIsNotPassedOn) {
+  mouse(0);
+  send("\x1b[<0;5;5M\x1b[<0;5;5m");
+  host.pause(machine, 60000);
+  send("\x1b[<35;9;2M");  // then the mouse moves on
+  pc::Regs r;
+  bool pressed = false;
+  do {
+    r = mouse(3);
+    pressed = pressed || r.bx != 0;
+  } while (r.cx != 64);
+  EXPECT_FALSE(pressed);
+}
+
+TEST_F(HostOnPty, AKeyEndsAPauseAndIsNotTyped) {
+  send("x");
+  host.pause(machine, 60000);
+  EXPECT_TRUE(machine.keyboard.empty());
+  send("y");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'y');
+}
+
+// Where the program only polls the mouse, Ctrl+C is the host's: twice ends the machine.
+TEST_F(HostOnPty, CtrlCTwiceWhereNoKeysAreReadEnds) {
+  send("\x03\x03");
+  EXPECT_THROW(
+      for (;;) host.pump(machine, true), pc::PowerOff);
+  EXPECT_TRUE(host.endRequested());
+  EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
+  machine.consoleIo(0xFF);  // the program asks for a key
+  send("\x03\x03");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  host.pump(machine, false);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 3);
+  EXPECT_FALSE(host.endRequested());
 }
 
 // Everything a host writes to its terminal from start to end, with the BIOS cursor shown or

@@ -47,16 +47,18 @@ void noMoreFile(Screen& s) {
   s.bell();
 }
 
-// Reads the whole text file `name` stands for into `bytes`; false when it cannot be read.
-bool readTextFile(Dos& dos, const char* name, std::vector<uint8_t>& bytes) {
+// Reads the whole text file `name` stands for into `bytes`, but no more than any text file
+// the editor writes can hold. The message for a failure, or none.
+const char* readTextFile(Dos& dos, const char* name, std::vector<uint8_t>& bytes) {
   const int handle = dos.openFile(menuTextName(name).c_str());
-  if (handle < 0) return false;
+  if (handle < 0) return kTextCannotOpen;
   uint8_t chunk[4096];
-  int n;
-  while ((n = dos.readFile(handle, chunk, sizeof chunk)) > 0)
+  int n = 0;
+  while (bytes.size() <= kMaxTextFileSize && (n = dos.readFile(handle, chunk, sizeof chunk)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + n);
   dos.closeFile(handle);
-  return n == 0;  // a read error is no end of file: nothing half-read is loaded
+  if (bytes.size() > kMaxTextFileSize) return kTextTooLarge;
+  return n == 0 ? nullptr : kTextCannotOpen;  // a read error is no end of file
 }
 
 // The row under the pointer in the list: hint, highlight, and on a click the question.
@@ -252,8 +254,9 @@ int loadMenuData(Editor& ed) {
   ed.shell.documentReplaced = 1;
   std::vector<uint8_t> bytes;
   StatusReporter reporter(s);
-  const bool read = readTextFile(ed.dos, name, bytes);
-  if (!read) reportFailure(s, kTextCannotOpen);
+  const char* readFailure = readTextFile(ed.dos, name, bytes);
+  const bool read = readFailure == nullptr;
+  if (!read) reportFailure(s, readFailure);
   if (!read || readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone

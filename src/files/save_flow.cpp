@@ -17,15 +17,6 @@ namespace mme {
 
 namespace {
 
-// Both files are written under these names first and renamed into place once both are
-// complete, so that a failed save never leaves the previous files emptied or half-written.
-// They are valid DOS names that no "*.TMT" search lists.
-constexpr const char* kTempImage = "~MMESAVE.$MU";
-constexpr const char* kTempText = "~MMESAVE.$MT";
-// The previous files wait under these names until the new ones stand in their place.
-constexpr const char* kOldImage = "~MMESAVE.$OU";
-constexpr const char* kOldText = "~MMESAVE.$OT";
-
 constexpr int kTitleFieldCol = 64;
 constexpr int kTitleFieldWidth = 14;
 
@@ -57,41 +48,6 @@ bool parseFileName(Editor& ed, const char* text, int& start, int& end) {
   }
   // A '.' before the name's start belongs to the prefix: the name runs to the end.
   end = lastDot >= start ? lastDot : length;
-  return true;
-}
-
-void discardTemporaryFiles(Dos& dos) {
-  dos.removeFile(kTempImage);
-  dos.removeFile(kTempText);
-}
-
-// Moves `name` aside to `aside` when it exists; false when it exists and cannot be moved.
-bool moveAside(Dos& dos, const char* name, const char* aside) {
-  return !dos.fileExists(name) || dos.renameFile(name, aside) == 0;
-}
-
-// Puts back what moveAside took away.
-void moveBack(Dos& dos, const char* aside, const char* name) {
-  if (dos.fileExists(aside)) dos.renameFile(aside, name);
-}
-
-// Renames the two complete temporary files over the image and the text file. The old files
-// are moved aside first, so that a failure at any step puts them back as they were.
-bool putInPlace(Dos& dos, const char* imageName, const char* textName) {
-  if (!moveAside(dos, imageName, kOldImage)) return false;
-  if (!moveAside(dos, textName, kOldText)) {
-    moveBack(dos, kOldImage, imageName);
-    return false;
-  }
-  const bool imagePlaced = dos.renameFile(kTempImage, imageName) == 0;
-  if (!imagePlaced || dos.renameFile(kTempText, textName) != 0) {
-    if (imagePlaced) dos.renameFile(imageName, kTempImage);
-    moveBack(dos, kOldImage, imageName);
-    moveBack(dos, kOldText, textName);
-    return false;
-  }
-  dos.removeFile(kOldImage);
-  dos.removeFile(kOldText);
   return true;
 }
 
@@ -128,7 +84,8 @@ int enterFileName(Editor& ed) {
   EntryBoxSave save;
   editText(s, 62, 5, "File", buffer, 1, save);
   if (buffer[0] == '\0') return -1;
-  for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(*p));
+  for (char* p = buffer; *p != '\0'; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   int start = 0, end = 0;
   if (!parseFileName(ed, buffer, start, end)) return -1;
   if (end - start > 8) {
@@ -141,8 +98,9 @@ int enterFileName(Editor& ed) {
   s.showStatus(buffer, 2);
   setExtension(buffer, ".TMU");
   if (!ask(s, "Are You Sure ? ( L_Btn/YES )", false)) return -1;
-  // A name DOS would refuse fails here as DOS's own create would.
-  const int handle = ed.dos.validFileName(buffer) ? ed.dos.createFile(kTempImage) : -1;
+  // A name DOS would refuse fails here as DOS's own create would. The image is written
+  // beside the file it replaces and put in place only with the text file.
+  const int handle = ed.dos.validFileName(buffer) ? ed.dos.createReplacement(buffer) : -1;
   if (handle < 0) {
     reportFailure(s, "File Open Error (~.TMU)");
     return -1;
@@ -153,31 +111,36 @@ int enterFileName(Editor& ed) {
 
 namespace {
 
-// The image into its temporary file through `handle`, then the text file; both renamed
-// into place at the end. -1 when anything failed (after its own message).
-int writeBothFiles(Editor& ed, int handle) {
+// Both files of one save, put in place together once both are complete, so that a failed
+// save leaves the previous files as they were.
+struct SaveFiles {
+  int image = -1;
+  int text = -1;
+};
+
+// The image through its handle, then the text file, then both put in place. -1 when
+// anything failed (after its own message).
+int writeBothFiles(Editor& ed, SaveFiles& files) {
   Screen& s = ed.scr;
   StatusReporter reporter(s);
-  DosFileSink image(ed.dos, handle);
+  DosFileSink image(ed.dos, files.image);
   if (writeImage(ed.doc, image, reporter, ed.files.imageTooLarge) != 0) {
     image.close();
     return -1;
   }
   setExtension(ed.files.fileName, ".TMT");
-  const int textHandle = ed.dos.createFile(kTempText);
-  if (textHandle < 0) {
+  files.text = ed.dos.createReplacement(ed.files.fileName);
+  if (files.text < 0) {
     reportFailure(s, kTextOpenForWrite);
     return -1;
   }
-  DosFileSink text(ed.dos, textHandle);
+  DosFileSink text(ed.dos, files.text);
   if (writeMenuText(ed.doc, text) != 0) {
     text.close();
     return -1;
   }
-  char imageName[sizeof ed.files.fileName];
-  std::snprintf(imageName, sizeof imageName, "%s", ed.files.fileName);
-  setExtension(imageName, ".TMU");
-  return putInPlace(ed.dos, imageName, ed.files.fileName) ? 0 : -1;
+  const int handles[] = {files.image, files.text};
+  return ed.dos.commitReplacements(handles);
 }
 
 }  // namespace
@@ -186,9 +149,11 @@ int saveMenuData(Editor& ed) {
   Screen& s = ed.scr;
   ed.files.imageTooLarge = 0xFF;
   layoutImage(ed.doc);
-  const int handle = enterFileName(ed);
-  if (handle < 0 || writeBothFiles(ed, handle) != 0) {
-    discardTemporaryFiles(ed.dos);
+  SaveFiles files;
+  files.image = enterFileName(ed);
+  if (files.image < 0 || writeBothFiles(ed, files) != 0) {
+    ed.dos.discardReplacement(files.image);
+    ed.dos.discardReplacement(files.text);
     reportFailure(s, "Disk I/O Error, Abort Save");
     return -1;
   }

@@ -10,6 +10,8 @@ inline constexpr const char* kImageOver64K = "MENU DATA TOO LARGE (>64K), CANNOT
 inline constexpr const char* kTextOpenForWrite = "File Open Error (~.TMT)";
 inline constexpr const char* kTextCannotOpen = "Disk I/O Error ( Cannot Open ~.TMT File )";
 inline constexpr const char* kTextFileError = "Disk I/O Error - File (~.TMT) Error";
+// A text file larger than any the editor writes (kMaxTextFileSize), refused before it is read.
+inline constexpr const char* kTextTooLarge = "Disk I/O Error - File (~.TMT) Too Large";
 inline constexpr const char* kDiskIo = "Disk I/O";
 
 class FormatReporter {

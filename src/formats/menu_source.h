@@ -2,6 +2,7 @@
 // for version control. mmetool export writes it, mmetool import reads it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 #include "model/document.h"
 
 namespace mme {
+
+// Larger than the source of any text file the editor reads (kMaxTextFileSize).
+constexpr size_t kMaxSourceSize = 8 << 20;
 
 // Where a source goes wrong: 1-based line and column (in characters), and what was expected.
 struct SourceError {

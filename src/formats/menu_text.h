@@ -2,6 +2,7 @@
 // Save and read by Load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@
 namespace mme {
 
 constexpr int kMaxFileKeyCount = 32759;  // its capacity, a multiple of 24 above it, fits 16 bits
+
+// No text file is read that is larger than this. The text of a document whose image can be
+// saved (64K at most) stays well below: a few hundred kilobytes at the very most.
+constexpr size_t kMaxTextFileSize = 1 << 20;
 
 // The two text-file encodings of one key code, written in order.
 void encodeTextKey(KeyCode code, std::string& out);

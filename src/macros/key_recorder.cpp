@@ -75,6 +75,7 @@ class KeyRecorder {
 
  private:
   void open();
+  void confineToWindow();
   void drawWindow();
   void close();
 
@@ -139,6 +140,7 @@ void KeyRecorder::run() {
 }
 
 void KeyRecorder::open() {
+  confineToWindow();
   s_.mouseFunction(11);  // motion from before the window does not count
   s_.showHints(0, 0, 0, nullptr, nullptr);
   s_.saveRect(kWindowCol, kWindowRow, kWindowWidth, kWindowHeight, save_);
@@ -157,6 +159,20 @@ void KeyRecorder::open() {
   shownCount_ = 0;
   s_.motionSumX = s_.motionSumY = 0;
   if (count() >= 1) layOut(0, kAreaStart, {});
+}
+
+// Confined to the window like every box, so that a click outside it acts on nothing where
+// the pointer is reported at absolute cells. The pointer is not placed: the recorder reads
+// motion only. The callers confine again afterwards.
+void KeyRecorder::confineToWindow() {
+  auto range = [this](int function, int low, int high) {
+    s_.mouseFn = static_cast<int16_t>(function);
+    s_.mouseCol = static_cast<int16_t>(low);
+    s_.mouseRow = static_cast<int16_t>(high);
+    s_.mouseCall();
+  };
+  range(8, kWindowRow * 8, (kWindowRow + kWindowHeight) * 8 - 1);
+  range(7, kWindowCol * 8, (kWindowCol + kWindowWidth) * 8 - 1);
 }
 
 void KeyRecorder::drawWindow() {
@@ -234,9 +250,10 @@ void KeyRecorder::layOut(int index, Cell at, Replaced replaced) {
   }
   lastRow_ = y;
   endCol_ = x;
-  rowExtent_[y] = x + 1;
+  // A full last row ends at the frame: the cursor stays on the last key's last cell.
+  rowExtent_[y] = std::min(x + 1, kPastRow);
   if (!cursorPlaced) {
-    placeCursor({x, y});
+    placeCursor({std::min(x, kLastCol), y});
     editCell_ = {x, y};
   }
   blankFrom(x, y);

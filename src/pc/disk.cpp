@@ -1,10 +1,14 @@
 #include "pc/disk.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -70,14 +74,104 @@ bool dosPatternMatches(const std::string& pattern, const std::string& name) {
   return true;
 }
 
+namespace {
+
+// What a DOS name finds among the host names that are it in some case.
+struct HostEntry {
+  std::string name;
+  bool regular = false;  // a regular file, or a link to one
+  uint32_t size = 0;
+};
+
+bool preferred(const HostEntry& a, const HostEntry& b) {
+  if (a.regular != b.regular) return a.regular;
+  return a.name < b.name;
+}
+
+// Every valid DOS name in `dir`, upper case, with the host entry it finds.
+std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
+  std::map<std::string, HostEntry> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    HostEntry e{entry.path().filename().string()};
+    if (!isValidDosName(e.name)) continue;
+    std::error_code typeError, sizeError;
+    e.regular = entry.is_regular_file(typeError);
+    if (e.regular) {
+      const auto size = entry.file_size(sizeError);
+      e.size = sizeError ? 0u : static_cast<uint32_t>(size);
+    }
+    const auto [it, inserted] = found.try_emplace(upper(e.name), e);
+    if (!inserted && preferred(e, it->second)) it->second = e;
+  }
+  return found;
+}
+
+// A host file that may not be written, or has no write bit at all (root may write anything,
+// but not a file marked read-only).
+bool readOnly(const fs::path& path, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+FileIdentity identityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+// Removes the entry `path` only when it still is the one `id` names.
+void removeIfSame(const fs::path& path, FileIdentity id) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == id.dev && st.st_ino == id.ino)
+    ::unlink(path.c_str());
+}
+
+// Renames without ever replacing an entry that stands at `to`.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link is exclusive as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  ::unlink(to.c_str());
+  return false;
+}
+
+// A host name beside the drive's files that no entry has. Its leading dot makes a name that
+// no DOS name can reach and no search lists. Empty when every one is taken.
+std::optional<fs::path> freshTemporaryPath(const fs::path& dir) {
+  constexpr int kCandidates = 1000;
+  for (int n = 0; n < kCandidates; ++n) {
+    const fs::path candidate = dir / (".mmesave-" + std::to_string(n) + ".tmp");
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Gives a new file the permission bits, owner and group of the file it replaces, as far
+// as this user may.
+void takeOwnershipAndMode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
 Disk::Disk() {
   std::error_code ec;
   drives_[2] = fs::current_path(ec);
   if (ec) drives_[2] = fs::path(".");
+  // A write past the file size limit then fails with EFBIG, as a full disk does, instead
+  // of ending the program in the middle of a save.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 Disk::~Disk() {
-  for (const auto& [handle, file] : files_) ::close(file.fd);
+  for (const auto& [handle, file] : files_) {
+    if (file.fd >= 0) ::close(file.fd);
+    if (file.replacement) removeIfSame(file.replacement->temporary, file.replacement->identity);
+  }
 }
 
 void Disk::mapDrive(int drive, fs::path directory) {
@@ -107,12 +201,9 @@ std::optional<fs::path> Disk::hostPath(const std::string& name) const {
   if (!isValidDosName(name) || !mapped(current_)) return std::nullopt;
   const fs::path& dir = *drives_[current_];
   const std::string wanted = upper(name);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string host = entry.path().filename().string();
-    if (isValidDosName(host) && upper(host) == wanted) return entry.path();
-  }
-  return dir / wanted;
+  const auto entries = dosDirectory(dir);
+  const auto it = entries.find(wanted);
+  return dir / (it != entries.end() ? it->second.name : wanted);
 }
 
 int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
@@ -121,20 +212,8 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {
-    std::error_code typeError;
-    if (!entry.is_regular_file(typeError)) continue;
-    const std::string host = entry.path().filename().string();
-    if (!dosPatternMatches(pattern, host)) continue;
-    // Two host names that differ only in case are one DOS name; the first found serves.
-    const std::string name = upper(host);
-    const bool listed = std::any_of(searchResults_.begin(), searchResults_.end(),
-                                    [&](const Found& f) { return f.name == name; });
-    std::error_code sizeError;
-    const auto size = entry.file_size(sizeError);
-    if (!listed) searchResults_.push_back({name, sizeError ? 0u : static_cast<uint32_t>(size)});
-  }
+  for (const auto& [name, entry] : dosDirectory(*drives_[current_]))
+    if (entry.regular && dosPatternMatches(pattern, name)) searchResults_.push_back({name, entry.size});
   return findNext();
 }
 
@@ -150,35 +229,62 @@ int Disk::findNext() {
   return 0;
 }
 
+bool Disk::createAllowed() {
+  return !(createsBeforeFailure_ > 0 && --createsBeforeFailure_ == 0);
+}
+
+bool Disk::renameAllowed() {
+  return !(renamesBeforeFailure_ > 0 && --renamesBeforeFailure_ == 0);
+}
+
+int Disk::addFile(OpenFile file) {
+  files_[nextHandle_] = std::move(file);
+  return nextHandle_++;
+}
+
 int Disk::create(const char* name) {
-  if (createsBeforeFailure_ > 0 && --createsBeforeFailure_ == 0) return -1;
+  if (!createAllowed()) return -1;
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // An existing file is opened through a link the user made; a new one is never created
+  // through one, so nothing appears outside the drive's directory.
+  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path->c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) fd = ::open(path->c_str(), kFlags | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return -1;
-  files_[nextHandle_] = {fd};
-  return nextHandle_++;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+      ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return addFile({fd, std::nullopt});
 }
 
 int Disk::open(const char* name) {
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device under a DOS name cannot hold the program.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  files_[nextHandle_] = {fd};
-  return nextHandle_++;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return addFile({fd, std::nullopt});
 }
 
 int Disk::read(int handle, void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || count < 0) return -1;
+  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
   const ssize_t n = ::read(it->second.fd, buffer, static_cast<size_t>(count));
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
 int Disk::write(int handle, const void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || count < 0) return -1;
+  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
   int allowed = count;
   if (writeBudget_) {
     allowed = static_cast<int>(std::min<long>(count, *writeBudget_));
@@ -189,6 +295,7 @@ int Disk::write(int handle, const void* buffer, int count) {
   while (written < allowed) {
     const ssize_t n = ::write(it->second.fd, static_cast<const char*>(buffer) + written,
                               static_cast<size_t>(allowed - written));
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return written > 0 ? written : -1;
     written += static_cast<int>(n);
   }
@@ -197,35 +304,106 @@ int Disk::write(int handle, const void* buffer, int count) {
 
 int Disk::close(int handle) {
   const auto it = files_.find(handle);
-  if (it == files_.end()) return -1;
+  if (it == files_.end() || it->second.fd < 0) return -1;
   const int rc = ::close(it->second.fd);
-  files_.erase(it);
+  // A replacement stays known until it is put in place or discarded.
+  if (it->second.replacement)
+    it->second.fd = -1;
+  else
+    files_.erase(it);
   return rc < 0 ? -1 : 0;
 }
 
-int Disk::rename(const char* from, const char* to) {
-  if (renamesBeforeFailure_ > 0 && --renamesBeforeFailure_ == 0) return -1;
-  const auto src = from ? hostPath(from) : std::nullopt;
-  const auto dst = to ? hostPath(to) : std::nullopt;
-  if (!src || !dst) return -1;
-  std::error_code ec;
-  if (!fs::is_regular_file(*src, ec)) return -1;
-  fs::rename(*src, *dst, ec);
-  return ec ? -1 : 0;
+int Disk::createReplacement(const char* name) {
+  if (!createAllowed()) return -1;
+  const auto target = name ? hostPath(name) : std::nullopt;
+  if (!target) return -1;
+  struct stat old {};
+  const bool replacing = ::stat(target->c_str(), &old) == 0;
+  if (replacing && (!S_ISREG(old.st_mode) || readOnly(*target, old))) return -1;
+  if (!replacing && errno != ENOENT) return -1;
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  // A name taken between the look and the create is passed over for the next.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const auto path = freshTemporaryPath(target->parent_path());
+    if (!path) return -1;
+    const fs::path& temporary = *path;
+    const int fd = ::open(temporary.c_str(), kFlags, replacing ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return -1;
+    }
+    if (replacing) takeOwnershipAndMode(fd, old);
+    return addFile({fd, Replacement{temporary, identityOf(st), *target}});
+  }
+  return -1;
 }
 
-int Disk::remove(const char* name) {
-  const auto path = name ? hostPath(name) : std::nullopt;
-  if (!path) return -1;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return -1;
-  return fs::remove(*path, ec) && !ec ? 0 : -1;
+void Disk::discardReplacement(int handle) {
+  const auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.replacement) return;
+  if (it->second.fd >= 0) ::close(it->second.fd);
+  removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
+  files_.erase(it);
 }
 
-bool Disk::exists(const char* name) const {
-  const auto path = name ? hostPath(name) : std::nullopt;
-  std::error_code ec;
-  return path && fs::is_regular_file(*path, ec);
+int Disk::commitReplacements(std::span<const int> handles) {
+  struct Step {
+    Replacement r;
+    std::optional<fs::path> aside;  // where the old file waits
+    FileIdentity oldIdentity;
+    bool placed = false;
+  };
+  std::vector<Step> steps;
+  bool ok = true;
+  for (int handle : handles) {
+    const auto it = files_.find(handle);
+    if (it == files_.end() || !it->second.replacement) {
+      ok = false;
+      continue;
+    }
+    // One still open is not known to be complete.
+    if (it->second.fd >= 0) {
+      ::close(it->second.fd);
+      ok = false;
+    }
+    steps.push_back({*it->second.replacement, std::nullopt, {}, false});
+    files_.erase(it);
+  }
+  // The old files move aside under fresh names first, so that a failure at any step can
+  // put every one of them back.
+  for (Step& step : steps) {
+    if (!ok) break;
+    struct stat old {};
+    if (::lstat(step.r.target.c_str(), &old) == 0) {
+      const auto aside = freshTemporaryPath(step.r.target.parent_path());
+      if (!aside || !renameAllowed() || !renameNoReplace(step.r.target, *aside)) {
+        ok = false;
+        break;
+      }
+      step.aside = aside;
+      step.oldIdentity = identityOf(old);
+    }
+    if (!renameAllowed() || !renameNoReplace(step.r.temporary, step.r.target)) {
+      ok = false;
+      break;
+    }
+    step.placed = true;
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    if (ok) {
+      if (step->aside) removeIfSame(*step->aside, step->oldIdentity);
+      continue;
+    }
+    if (step->placed) renameNoReplace(step->r.target, step->r.temporary);
+    if (step->aside) renameNoReplace(*step->aside, step->r.target);
+    removeIfSame(step->r.temporary, step->r.identity);
+  }
+  return ok ? 0 : -1;
 }
 
 }  // namespace pc

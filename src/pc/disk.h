@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace pc {
 
@@ -20,6 +23,12 @@ constexpr int kDtaNameOffset = 30;
 bool isValidDosName(const std::string& name);
 // Whether a DOS search pattern (such as *.TMT) matches a valid DOS name, case-insensitively.
 bool dosPatternMatches(const std::string& pattern, const std::string& name);
+
+// Which file a host path names, so that only that file is ever removed.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
 
 class Disk {
  public:
@@ -43,29 +52,50 @@ class Disk {
   int findNext();
 
   // Files in the current drive's directory, by DOS name. Handles are >= 5; -1 on failure.
+  // A DOS name finds one host file: among host names that differ from it only in case, a
+  // regular file before anything else, then the first in byte order. A host file that may
+  // not be written (or has no write bit at all) is read-only, as the PC's attribute.
   int create(const char* name);  // an existing file of that name is emptied
-  int open(const char* name);    // for reading
+  int open(const char* name);    // for reading; regular files only
   int read(int handle, void* buffer, int count);
   int write(int handle, const void* buffer, int count);
   int close(int handle);
-  int rename(const char* from, const char* to);
-  int remove(const char* name);
-  bool exists(const char* name) const;
+
+  // A file that is to replace the file DOS name `name` finds (or to become it): written
+  // under a fresh temporary host name beside it, which no DOS name finds, and put in place by
+  // commitReplacements. -1 when the name is invalid, finds something other than a regular
+  // file or a read-only one, or the temporary file cannot be created.
+  int createReplacement(const char* name);
+  // Puts closed replacements in place, all of them or none (the old files then stand as they
+  // were). A replaced file keeps its host name, permission bits and, where allowed, its
+  // owner and group. The handles are gone afterwards either way. 0, or -1.
+  int commitReplacements(std::span<const int> handles);
+  // Closes a replacement and removes its temporary file.
+  void discardReplacement(int handle);
 
   // Fault injection for tests: a create fails after `skip` more have succeeded; writes
   // fail once `bytes` more bytes have been written (a full disk).
   void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
   void failWritesAfter(long bytes) { writeBudget_ = bytes; }
-  // A rename fails after `skip` more have succeeded.
+  // A rename of commitReplacements fails after `skip` more have succeeded.
   void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
 
  private:
-  struct OpenFile {
-    int fd;
+  struct Replacement {
+    std::filesystem::path temporary;  // the file this disk created
+    FileIdentity identity;             // so that only that file is ever removed
+    std::filesystem::path target;     // the host file it replaces, or the name it gets
   };
-  // The host path of DOS name `name` in the current drive's directory, reusing an existing
-  // host name that matches it case-insensitively. Empty when the name is invalid.
+  struct OpenFile {
+    int fd = -1;  // -1 once a replacement is closed
+    std::optional<Replacement> replacement;
+  };
+  // The host path DOS name `name` finds in the current drive's directory; the upper-case
+  // name there when it finds nothing. Empty when the name is invalid.
   std::optional<std::filesystem::path> hostPath(const std::string& name) const;
+  bool createAllowed();
+  bool renameAllowed();
+  int addFile(OpenFile file);
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
   int current_ = 2;

@@ -1,27 +1,67 @@
-// The keyboard buffer: DOS key codes as the console hands them out.
+// The keyboard buffer: DOS key codes as the console hands them out, as many as the BIOS
+// buffer holds; and the keys a host holds back while the program reads them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
 namespace pc {
 
+// Keys the BIOS keyboard buffer holds; one more finds it full.
+constexpr size_t kKeyBufferSize = 15;
+
 class Keyboard {
  public:
   // From the host: an ordinary key (1-255) is its code; an extended key is given negated
-  // (-72 Up) and goes into the buffer as 0 followed by its scan code.
-  void type(int key);
+  // (-72 Up) and is read as 0 followed by its scan code. False when the buffer is full and
+  // the key is dropped (the PC sounds the bell for it).
+  bool type(int key);
 
   // INT 21h function 06h with DL = FFh: never waits; -1 when nothing is waiting.
   int readConsoleChar();
-  void flush() { buffer_.clear(); }
-  bool empty() const { return buffer_.empty(); }
+  void flush();
+  bool empty() const { return keys_.empty() && pendingScan_ == 0; }
+  bool full() const { return keys_.size() >= kKeyBufferSize; }
   // Keys typed since power-on; lets the mouse driver tell fresh input from stale.
   uint64_t arrivals() const { return arrivals_; }
+  uint64_t flushes() const { return flushes_; }
+
+  // The mouse driver notes each poll. A program that has tried to read a key since its
+  // last poll but one is reading keys (its loop reads and polls in turn).
+  void notePoll() {
+    if (pollsSinceRead_ < 2) ++pollsSinceRead_;
+  }
+  bool beingRead() const { return pollsSinceRead_ <= 1; }
 
  private:
-  std::deque<uint8_t> buffer_;
+  std::deque<int> keys_;  // at most kKeyBufferSize
+  uint8_t pendingScan_ = 0;  // the scan code due after the 0 of an extended key
   uint64_t arrivals_ = 0;
+  uint64_t flushes_ = 0;
+  int pollsSinceRead_ = 2;
+};
+
+// The keys a host holds back while the keyboard is full and the program reads keys as fast
+// as they come (a paste into an entry box or the key recorder), up to a small bound.
+class KeyHold {
+ public:
+  static constexpr size_t kLimit = 2048;
+
+  // Hands `key` to the keyboard behind the keys held; held when the keyboard is full and the
+  // program reads keys; otherwise dropped. False when dropped.
+  bool offer(Keyboard& keyboard, int key);
+  // Moves held keys into the keyboard while it has room. Keys held when the program flushed
+  // the keyboard go with the flush; those held when it stopped reading are dropped (false).
+  bool feed(Keyboard& keyboard);
+  bool empty() const { return keys_.empty(); }
+  size_t size() const { return keys_.size(); }
+
+ private:
+  void forgetFlushed(const Keyboard& keyboard);
+
+  std::deque<int> keys_;
+  uint64_t flushesSeen_ = 0;
 };
 
 }  // namespace pc

@@ -16,11 +16,20 @@ Machine::Machine(Host& host, MachineConfig config) : video(config.monochrome), h
 
 int Machine::consoleIo(uint8_t dl) {
   if (dl == 0xFF) {
+    keyAsked_ = true;
     if (keyboard.empty()) host_->pump(*this, false);
     return keyboard.readConsoleChar();
   }
   if (dl == 0x07) host_->bell(*this);
   return dl;
+}
+
+void Machine::int33(Regs& r) {
+  const bool poll = r.ax == 3;
+  mouse.int33(*this, r);
+  if (!poll) return;
+  keyAskedBeforeLastPoll_ = keyAsked_;
+  keyAsked_ = false;
 }
 
 Frame Machine::frame() const {

@@ -38,7 +38,7 @@ class Machine {
 
   void int10(Regs& r) { video.int10(r); }
   void int16(Regs&) {}  // the keyboard service; the one call the editor makes has no effect
-  void int33(Regs& r) { mouse.int33(*this, r); }
+  void int33(Regs& r);
   // INT 21h 06h: DL = FFh reads a key without waiting (-1 when none), other DL writes it
   // to the console, where only BEL means anything.
   int consoleIo(uint8_t dl);
@@ -49,8 +49,14 @@ class Machine {
 
   Frame frame() const;
 
+  // Whether the program reads the keyboard in the loop it runs now: it asked for a key since
+  // its last mouse poll, or between its last two. Then every key is its input, as text.
+  bool readingKeys() const { return keyAsked_ || keyAskedBeforeLastPoll_; }
+
  private:
   Host* host_;
+  bool keyAsked_ = false;
+  bool keyAskedBeforeLastPoll_ = false;
 };
 
 }  // namespace pc

@@ -18,8 +18,16 @@ void MouseDriver::hostMove(int col, int row) {
   events_.push_back({Event::Move, col, row});
 }
 
+void MouseDriver::hostJump(int col, int row) {
+  events_.push_back({Event::Jump, col, row});
+}
+
 void MouseDriver::hostButton(Button button, bool down) {
   events_.push_back({down ? Event::Press : Event::Release, 0, 0, button});
+}
+
+void MouseDriver::hostButtonAt(Button button, bool down, int col, int row) {
+  events_.push_back({down ? Event::Press : Event::Release, col, row, button, true});
 }
 
 void MouseDriver::reset() {
@@ -33,6 +41,7 @@ void MouseDriver::reset() {
   x_ = kColumns / 2 * kPixelsPerCell;
   y_ = kRows / 2 * kPixelsPerCell;
   mickeysX_ = mickeysY_ = 0;
+  readsMotion_ = false;
   forgetAnswers();
 }
 
@@ -65,12 +74,14 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
     case 7:
       minX_ = std::min(asSigned(r.cx), asSigned(r.dx));
       maxX_ = std::max(asSigned(r.cx), asSigned(r.dx));
+      readsMotion_ = false;
       clampPosition();
       forgetAnswers();
       break;
     case 8:
       minY_ = std::min(asSigned(r.cx), asSigned(r.dx));
       maxY_ = std::max(asSigned(r.cx), asSigned(r.dx));
+      readsMotion_ = false;
       clampPosition();
       forgetAnswers();
       break;
@@ -84,6 +95,7 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
       r.cx = static_cast<uint16_t>(mickeysX_);
       r.dx = static_cast<uint16_t>(mickeysY_);
       mickeysX_ = mickeysY_ = 0;
+      readsMotion_ = true;
       break;
     default:
       break;
@@ -109,17 +121,63 @@ void MouseDriver::moveTo(int col, int row) {
   clampPosition();
 }
 
-bool MouseDriver::applyEvents() {
+// A jump to where the device was reported, as the program's own placement: the device's
+// motion is counted by the moves that the host reports, never twice.
+void MouseDriver::jumpTo(int col, int row) {
+  deviceCol_ = col;
+  deviceRow_ = row;
+  x_ = col * kPixelsPerCell;
+  y_ = row * kPixelsPerCell;
+  clampPosition();
+}
+
+bool MouseDriver::cellInRange(int col, int row) const {
+  const int x = col * kPixelsPerCell, y = row * kPixelsPerCell;
+  return x + kPixelsPerCell - 1 >= minX_ && x <= maxX_ && y + kPixelsPerCell - 1 >= minY_ &&
+         y <= maxY_;
+}
+
+// The right button cancels and closes boxes wherever it is pressed, except where the program
+// reads relative motion (the key recorder), in which it deletes.
+bool MouseDriver::swallowedOutsideRange(Button button) const {
+  return button == Button::Left || readsMotion_;
+}
+
+bool MouseDriver::applyButtonCell(Machine& machine, const Event& e) {
+  const uint16_t bit = static_cast<uint16_t>(e.button);
+  if (e.kind == Event::Release) {
+    if (e.col != deviceCol_ || e.row != deviceRow_) moveTo(e.col, e.row);
+    return true;
+  }
+  if ((swallowed_ & bit) != 0) return false;  // already down, and not seen
+  if ((buttons_ & bit) != 0) return true;
+  const bool inRange = cellInRange(e.col, e.row);
+  jumpTo(e.col, e.row);
+  if (inRange || !swallowedOutsideRange(e.button)) return true;
+  swallowed_ |= bit;
+  machine.host().bell(machine);
+  return false;
+}
+
+bool MouseDriver::applyEvents(Machine& machine) {
   bool any = false;
   while (!events_.empty()) {
     const Event e = events_.front();
     events_.pop_front();
     any = true;
-    if (e.kind == Event::Move) {
-      moveTo(e.col, e.row);
+    if (e.kind == Event::Move || e.kind == Event::Jump) {
+      if (e.kind == Event::Move)
+        moveTo(e.col, e.row);
+      else
+        jumpTo(e.col, e.row);
       continue;
     }
+    if (e.atCell && !applyButtonCell(machine, e)) continue;
     const uint16_t bit = static_cast<uint16_t>(e.button);
+    if (e.kind == Event::Release && (swallowed_ & bit) != 0) {
+      swallowed_ &= ~bit;  // the release of a press the program never saw
+      continue;
+    }
     const uint16_t before = buttons_;
     if (e.kind == Event::Press)
       buttons_ |= bit;
@@ -133,10 +191,11 @@ bool MouseDriver::applyEvents() {
 }
 
 void MouseDriver::poll(Machine& machine, Regs& r) {
+  machine.keyboard.notePoll();
   machine.host().pump(machine, false);
   // Input that arrived, or a screen the program changed since the last poll, means the
   // program is still busy with what it saw: it must get its next answer at once.
-  const bool fresh = applyEvents() || machine.keyboard.arrivals() != keysSeen_ ||
+  const bool fresh = applyEvents(machine) || machine.keyboard.arrivals() != keysSeen_ ||
                      machine.video.changes() != screenSeen_;
   Answer answer{buttons_, static_cast<uint16_t>(x_), static_cast<uint16_t>(y_)};
   // The caller polls in a loop. Waiting is safe only once two polls in a row have already
@@ -145,7 +204,7 @@ void MouseDriver::poll(Machine& machine, Regs& r) {
   const bool settled = answersSeen_ >= 2 && lastAnswers_[0] == answer && lastAnswers_[1] == answer;
   if (!fresh && settled) {
     machine.host().pump(machine, true);
-    applyEvents();
+    applyEvents(machine);
     answer = {buttons_, static_cast<uint16_t>(x_), static_cast<uint16_t>(y_)};
   }
   lastAnswers_[0] = lastAnswers_[1];

@@ -23,9 +23,20 @@ class MouseDriver {
   // INT 33h with the function in AX; the registers come back as the driver leaves them.
   void int33(Machine& machine, Regs& r);
 
-  // From the host: the device is over cell (col, row); a button went down or up.
+  // From the host: the device is over cell (col, row); a button went down or up where the
+  // pointer stands, as a PC mouse reports it.
   void hostMove(int col, int row);
   void hostButton(Button button, bool down);
+  // From a host whose device reports an absolute cell with every button change, as a
+  // terminal does. A press acts at that cell: the pointer jumps there first, which is no
+  // motion. A press outside the range is swallowed, its release with it, and the bell rings:
+  // the left button's always, the right button's too while the program steers by relative
+  // motion (it reads the motion counters), where the right button changes data.
+  void hostButtonAt(Button button, bool down, int col, int row);
+  // From such a host: the device was found at (col, row) without having moved there, as a
+  // terminal's first report after start-up or after the host could not follow it. The
+  // pointer jumps there; the motion counters stay as they are.
+  void hostJump(int col, int row);
 
   // What the presented frame shows: the pointer cell and its text-cursor masks.
   bool pointerVisible() const { return installed_ && visibility_ == 0; }
@@ -40,9 +51,10 @@ class MouseDriver {
 
  private:
   struct Event {
-    enum Kind : uint8_t { Move, Press, Release } kind;
+    enum Kind : uint8_t { Move, Jump, Press, Release } kind;
     int col = 0, row = 0;
     Button button = Button::Left;
+    bool atCell = false;  // the button change came with the cell of the device
   };
   struct Answer {
     uint16_t buttons, x, y;
@@ -51,8 +63,14 @@ class MouseDriver {
 
   void reset();
   void poll(Machine& machine, Regs& r);
-  bool applyEvents();  // up to and including one button change; true when anything changed
+  // Up to and including one button change; true when anything changed.
+  bool applyEvents(Machine& machine);
+  // False when the change was swallowed.
+  bool applyButtonCell(Machine& machine, const Event& e);
   void moveTo(int col, int row);
+  void jumpTo(int col, int row);
+  bool cellInRange(int col, int row) const;
+  bool swallowedOutsideRange(Button button) const;
   void clampPosition();
   void forgetAnswers() { answersSeen_ = 0; }
 
@@ -62,6 +80,8 @@ class MouseDriver {
   int minX_ = 0, maxX_ = kColumns * kPixelsPerCell - 1;
   int minY_ = 0, maxY_ = kRows * kPixelsPerCell - 1;
   uint16_t buttons_ = 0;
+  uint16_t swallowed_ = 0;     // buttons whose press never reached the program
+  bool readsMotion_ = false;  // the motion counters were read since the range was last set
   uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
   int mickeysX_ = 0, mickeysY_ = 0;
   int deviceCol_ = -1, deviceRow_ = -1;  // where the host last saw the device

@@ -34,8 +34,10 @@ ScriptedHost& ScriptedHost::clickAt(int col, int row, Button button) {
 
 ScriptedHost& ScriptedHost::keys(std::vector<int> codes) {
   return add(
-      [codes = std::move(codes)](Machine& m) {
-        for (int c : codes) m.keyboard.type(c);
+      [this, codes = std::move(codes)](Machine& m) {
+        bool dropped = false;
+        for (int c : codes) dropped = !held_.offer(m.keyboard, c) || dropped;
+        if (dropped) bell(m);
       },
       true);
 }
@@ -55,6 +57,7 @@ ScriptedHost& ScriptedHost::act(Check action) {
 }
 
 void ScriptedHost::pump(Machine& machine, bool wait) {
+  if (!held_.feed(machine.keyboard)) bell(machine);
   if (!wait) return;  // input is handed over only when the program has settled
   while (next_ < steps_.size()) {
     Step& step = steps_[next_++];

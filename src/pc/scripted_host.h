@@ -24,6 +24,8 @@ class ScriptedHost : public Host {
   ScriptedHost& click(Button button);
   // Move, then click, as two steps.
   ScriptedHost& clickAt(int col, int row, Button button = Button::Left);
+  // Keys typed at once; those the full keyboard cannot take are held while the program
+  // reads keys, as a terminal's paste is, and dropped with the bell otherwise.
   ScriptedHost& keys(std::vector<int> codes);
   ScriptedHost& type(const std::string& text);
   ScriptedHost& check(Check check);
@@ -57,6 +59,7 @@ class ScriptedHost : public Host {
 
   std::vector<Step> steps_;
   size_t next_ = 0;
+  KeyHold held_;
 };
 
 }  // namespace pc

@@ -32,15 +32,14 @@ int Dos::writeFile(int handle, const void* buffer, int count) {
 int Dos::closeFile(int handle) {
   return pc_.disk.close(handle);
 }
-int Dos::renameFile(const char* from, const char* to) {
-  return pc_.disk.rename(from, to);
+int Dos::createReplacement(const char* name) {
+  return pc_.disk.createReplacement(name);
 }
-int Dos::removeFile(const char* name) {
-  return pc_.disk.remove(name);
+int Dos::commitReplacements(std::span<const int> handles) {
+  return pc_.disk.commitReplacements(handles);
 }
-
-bool Dos::fileExists(const char* name) const {
-  return pc_.disk.exists(name);
+void Dos::discardReplacement(int handle) {
+  pc_.disk.discardReplacement(handle);
 }
 
 bool Dos::validFileName(const char* name) const {

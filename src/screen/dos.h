@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "pc/machine.h"
 
@@ -24,9 +25,10 @@ class Dos {
   int readFile(int handle, void* buffer, int count);
   int writeFile(int handle, const void* buffer, int count);
   int closeFile(int handle);
-  int renameFile(const char* from, const char* to);
-  int removeFile(const char* name);
-  bool fileExists(const char* name) const;
+  // The save's files, put in place together when all are complete (pc::Disk).
+  int createReplacement(const char* name);
+  int commitReplacements(std::span<const int> handles);
+  void discardReplacement(int handle);
   // Whether DOS would take `name` as a file name (no drive, no path).
   bool validFileName(const char* name) const;
 

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kEntryFrameAttr = 0x07;
 constexpr int kEntryTextAttr = 0x0E;
-constexpr int kBeepPauseMs = 500;
+// Long enough to read a message; the terminal ends it early on a key or a press.
+constexpr int kBeepPauseMs = 1500;
 constexpr KeyCode kEnter = 13;
 constexpr KeyCode kBackspace = 8;
 constexpr KeyCode kDelete = -83;
@@ -22,6 +23,19 @@ bool isDeleteKey(KeyCode key) {
 
 bool endsEntry(const Screen& s, KeyCode key) {
   return key == kEnter || s.rightClick == kClicked || s.leftClick == kClicked;
+}
+
+// The text ends at the field's last cell, so the place where typing goes on is the cell after
+// it: the user sees that what the box holds is kept and added to.
+void showEntryCursor(Screen& s, int col, int row) {
+  s.showTextCursor();
+  s.setCursorPosition(col + 11, row + 1);
+}
+
+void closeEntryBox(Screen& s, int col, int row, std::span<const pc::Cell> saveBuf) {
+  s.hideTextCursor();
+  s.showHints(0, 0, 0, nullptr, nullptr);
+  s.restoreRect(col, row, 12, 3, saveBuf);
 }
 
 }  // namespace
@@ -101,6 +115,7 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
   } else {
     buffer[0] = '\0';
   }
+  showEntryCursor(s, col, row);
   s.flushKeyboard();
   for (;;) {
     const KeyCode key = readInput(s, kClickMode);
@@ -121,8 +136,7 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
     drawEntryValue(s, col, row, buffer);
   }
   if (s.rightClick == kClicked) buffer[0] = '\0';
-  s.showHints(0, 0, 0, nullptr, nullptr);
-  s.restoreRect(col, row, 12, 3, saveBuf);
+  closeEntryBox(s, col, row, saveBuf);
 }
 
 namespace {
@@ -140,6 +154,7 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
                 std::span<pc::Cell> saveBuf) {
   s.saveRect(col, row, 12, 3, saveBuf);
   drawEntryBox(s, col, row, label);
+  showEntryCursor(s, col, row);
   s.flushKeyboard();
   char digits[10] = {};
   int length = 0;
@@ -182,8 +197,7 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
     if ((v > max && length != 0) || length > 5 || v > 32767)
       std::snprintf(message, sizeof message, "Too Large ( Max=%5d )", max);
   }
-  s.showHints(0, 0, 0, nullptr, nullptr);
-  s.restoreRect(col, row, 12, 3, saveBuf);
+  closeEntryBox(s, col, row, saveBuf);
 }
 
 bool waitForAnswer(Screen& s) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// As a shell reports a program that SIGINT ended.
+constexpr int kEndedByCtrlC = 130;
+
 // Without a terminal there is nothing to point with: the machine has no mouse driver.
 class NoTerminalHost : public pc::Host {
  public:
@@ -107,11 +110,13 @@ int runMme(int argc, char** argv) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     NoTerminalHost host;
     run(host, options, config);
-    return 0;
+    std::fflush(stdout);
+    std::fputs("mme: a terminal is needed on standard input and output\n", stderr);
+    return 1;
   }
   term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
   run(host, options, config);
-  return 0;
+  return host.endRequested() ? kEndedByCtrlC : 0;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ const char* const kUsage =
     "  --try FILE.TMU try a compiled image: a preview of what it asks the driver to do\n"
     "  --try-log FILE with --try, write one line per event (keys sent, menus opened) to FILE\n"
     "  --help         show this help\n"
-    "  --version      show the version\n";
+    "  --version      show the version\n"
+    "In the editor, Ctrl+C twice within 3 seconds ends mme (changes since the last save are\n"
+    "lost), except while a title, number or file name is typed or keys are recorded.\n";
 
 namespace {
 

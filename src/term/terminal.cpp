@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,9 +49,21 @@ struct SignalContext {
 };
 SignalContext signalContext;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but the real-time ones (below) and
+// SIGKILL, which cannot be caught. SIGXFSZ is ignored instead: a write past the file size
+// limit fails as a full disk does (pc::Disk).
+constexpr int kFatalSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE,    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE,
+                                 SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+                                 SIGIO,     SIGPWR,  SIGSTKFLT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Calls `f` for every signal that ends the process by default, the real-time ones too.
+template <typename F>
+void forEachFatalSignal(F f) {
+  for (int sig : kFatalSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -108,7 +121,7 @@ void onResize(int) {
 sigset_t handledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  forEachFatalSignal([&](int sig) { sigaddset(&set, sig); });
   for (int sig : kOtherSignals) sigaddset(&set, sig);
   return set;
 }
@@ -125,14 +138,14 @@ void installHandlers() {
   const sigset_t all = handledSignals();
   sigset_t none;
   sigemptyset(&none);
-  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND, all);
+  forEachFatalSignal([&](int sig) { install(sig, onFatalSignal, SA_RESETHAND, all); });
   install(SIGTSTP, onStop, SA_RESTART, all);
   install(SIGCONT, onContinue, SA_RESTART, none);
   install(SIGWINCH, onResize, SA_RESTART, none);
 }
 
 void removeHandlers() {
-  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  forEachFatalSignal([](int sig) { signal(sig, SIG_DFL); });
   for (int sig : kOtherSignals) signal(sig, SIG_DFL);
 }
 
@@ -214,12 +227,13 @@ void Terminal::write(std::string_view bytes) {
   writeAll(out_, bytes);
 }
 
-bool Terminal::readAvailable(std::string& into) {
+bool Terminal::readAvailable(std::string& into, size_t limit) {
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  for (size_t taken = 0; taken < limit;) {
+    const ssize_t n = ::read(in_, buffer, std::min(sizeof buffer, limit - taken));
     if (n > 0) {
       into.append(buffer, static_cast<size_t>(n));
+      taken += static_cast<size_t>(n);
       if (static_cast<size_t>(n) < sizeof buffer) return true;
       continue;
     }
@@ -227,6 +241,7 @@ bool Terminal::readAvailable(std::string& into) {
     if (errno == EINTR || errno == EAGAIN) return true;
     return false;
   }
+  return true;
 }
 
 void Terminal::waitForInput(int timeoutMs) {
@@ -247,12 +262,6 @@ void Terminal::waitFor(int timeoutMs, bool withSignals) {
 
 void Terminal::noteCursorShaped() {
   signalContext.cursorShaped = 1;
-}
-
-void Terminal::sleep(int milliseconds) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  for (int left = milliseconds; left > 0; left = millisecondsLeft(deadline))
-    ::poll(nullptr, 0, left);
 }
 
 Terminal::Signals Terminal::takeSignals() {

@@ -3,6 +3,8 @@
 // a fatal signal, a stop). Signals reach the owner through a self-pipe.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,12 +23,11 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   void write(std::string_view bytes);
-  // Appends what the terminal has sent, without waiting; false once the terminal is gone.
-  bool readAvailable(std::string& into);
+  // Appends what the terminal has sent, up to `limit` bytes, without waiting; false once
+  // the terminal is gone.
+  bool readAvailable(std::string& into, size_t limit = SIZE_MAX);
   // Sleeps until the terminal has input, a signal comes, or `timeoutMs` passes (-1: no limit).
   void waitForInput(int timeoutMs);
-  // Sleeps `milliseconds`, input left waiting.
-  void sleep(int milliseconds);
 
   struct Signals {
     bool resized = false;

@@ -1,5 +1,7 @@
 #include "term/terminal_host.h"
 
+#include <algorithm>
+
 namespace term {
 
 namespace {
@@ -7,7 +9,12 @@ namespace {
 using Kind = InputEvent::Kind;
 using Clock = std::chrono::steady_clock;
 
+// What one look at the terminal reads at most, so that input is taken as it is used.
+constexpr size_t kReadLimit = 4096;
+
 constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
+constexpr int kCtrlC = 3;
+constexpr uint8_t kEndNoticeAttr = 0x70;
 
 unsigned bitOf(pc::Button b) {
   return static_cast<unsigned>(b);
@@ -18,23 +25,55 @@ bool isMouseEvent(Kind k) {
          k == Kind::MouseReleaseAll;
 }
 
+bool tooSmall(TerminalSize size) {
+  return size.cols < pc::kColumns || size.rows < pc::kRows;
+}
+
+// Milliseconds until `deadline`, rounded up so that a wait never ends just short of it and
+// spins; never below 0.
+int millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+// The shorter of two timeouts, -1 meaning none.
+int shorter(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+void overlayEndNotice(pc::Frame& frame) {
+  for (int col = 0; col < pc::kColumns; ++col) {
+    pc::Cell& c = frame.at(col, pc::kRows - 1);
+    c.ch = col < static_cast<int>(kEndNotice.size()) ? static_cast<uint8_t>(kEndNotice[col]) : ' ';
+    c.attr = kEndNoticeAttr;
+  }
+}
+
+std::string cutTo(std::string text, int cols) {
+  if (static_cast<int>(text.size()) > cols) text.resize(static_cast<size_t>(cols));
+  return text;
+}
+
 }  // namespace
 
-std::string smallTerminalNotice(TerminalSize size) {
-  std::string text = "mme needs a terminal of 80 x 25 or more; this one is " +
-                     std::to_string(size.cols) + " x " + std::to_string(size.rows);
-  if (static_cast<int>(text.size()) > size.cols) text.resize(static_cast<size_t>(size.cols));
-  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+std::string smallTerminalNotice(TerminalSize size, bool endAsked) {
+  const std::string text = "mme needs a terminal of 80 x 25 or more; this one is " +
+                           std::to_string(size.cols) + " x " + std::to_string(size.rows);
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + cutTo(text, size.cols);
+  if (endAsked && size.rows > 1) out += "\x1b[2;1H" + cutTo(std::string(kEndNotice), size.cols);
+  return out;
 }
 
 TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours)
-    : terminal_(inFd, outFd), colours_(colours) {}
+    : terminal_(inFd, outFd), colours_(colours), tooSmall_(tooSmall(terminal_.size())) {}
 
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine) || !wait) return;
   do {
     present(machine);
-    terminal_.waitForInput(escTimeoutLeft());
+    terminal_.waitForInput(wakeTimeout());
   } while (!takeInput(machine));
 }
 
@@ -44,21 +83,41 @@ void TerminalHost::bell(pc::Machine& machine) {
 }
 
 void TerminalHost::pause(pc::Machine& machine, int milliseconds) {
-  present(machine);
-  terminal_.sleep(milliseconds);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  pausing_ = true;
+  pauseEnded_ = false;
+  for (;;) {
+    present(machine);
+    const int left = millisecondsUntil(deadline);
+    if (left <= 0) break;
+    terminal_.waitForInput(shorter(left, wakeTimeout()));
+    takeInput(machine);
+    if (pauseEnded_) break;
+  }
+  pausing_ = false;
 }
 
 int TerminalHost::escTimeoutLeft() const {
-  if (!escSince_) return -1;
-  const auto left = kEscTimeout - (Clock::now() - *escSince_);
-  // Rounded up, so that the wait never ends just short of the timeout and spins.
-  return static_cast<int>(
-      std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  return escSince_ ? millisecondsUntil(*escSince_ + kEscTimeout) : -1;
+}
+
+int TerminalHost::endNoticeLeft() const {
+  return endAskedAt_ ? millisecondsUntil(*endAskedAt_ + kEndConfirmTime) : -1;
+}
+
+int TerminalHost::wakeTimeout() const {
+  return shorter(escTimeoutLeft(), endNoticeLeft());
 }
 
 bool TerminalHost::takeInput(pc::Machine& machine) {
-  const bool released = handleSignals(machine);
-  if (!terminal_.readAvailable(pending_)) throw pc::PowerOff();
+  const Terminal::Signals signals = terminal_.takeSignals();
+  const unsigned heldBefore = heldButtons_;
+  if (signals.continued) continueAfterStop(machine);
+  const uint64_t arrivalsBefore = machine.keyboard.arrivals();
+  // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
+  bool keysDropped = !tooSmall_ && !heldKeys_.feed(machine.keyboard);
+  if (!terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
+  if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
   DecodeResult r = decodeInput(pending_, timedOut, discarding_);
   pending_.erase(0, r.consumed);
@@ -67,66 +126,121 @@ bool TerminalHost::takeInput(pc::Machine& machine) {
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  const bool delivered = deliver(machine, r.events);
-  return delivered || released;
+  const bool delivered = deliver(machine, r.events, keysDropped);
+  // As on the PC, a key that finds the buffer full is lost with the bell.
+  if (keysDropped) bell(machine);
+  // What was typed before the host has shown a new size was typed at the screen the user
+  // saw: in the state of before.
+  if (signals.continued || signals.resized) resized(machine);
+  return delivered || heldButtons_ != heldBefore || machine.keyboard.arrivals() != arrivalsBefore;
 }
 
-bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events) {
+bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events,
+                           bool& keysDropped) {
   bool delivered = false;
   for (size_t i = 0; i < events.size(); ++i) {
     const InputEvent& e = events[i];
     // A flood of motion needs only its last position before the next button change.
     if (e.kind == Kind::MouseMove && i + 1 < events.size() && isMouseEvent(events[i + 1].kind))
       continue;
-    const unsigned heldBefore = heldButtons_;
-    const int colBefore = deviceCol_, rowBefore = deviceRow_;
+    if (takenByHost(machine, e)) continue;
     switch (e.kind) {
       case Kind::Key:
-        machine.keyboard.type(e.key);
+        keysDropped = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped;
         delivered = true;
         break;
       case Kind::MouseMove:
-        moveDevice(machine, e.col, e.row);
+        delivered = moveDevice(machine, e.col, e.row) || delivered;
         break;
       case Kind::MousePress:
-      case Kind::MouseRelease: {
-        moveDevice(machine, e.col, e.row);
-        const bool down = e.kind == Kind::MousePress;
-        if (((heldButtons_ & bitOf(e.button)) != 0) != down) {
-          heldButtons_ ^= bitOf(e.button);
-          machine.mouse.hostButton(e.button, down);
-        }
+      case Kind::MouseRelease:
+        delivered = deliverButton(machine, e) || delivered;
+        break;
+      case Kind::MouseReleaseAll: {
+        const unsigned heldBefore = heldButtons_;
+        delivered = moveDevice(machine, e.col, e.row) || delivered;
+        releaseHeldButtons(machine);
+        delivered = delivered || heldButtons_ != heldBefore;
         break;
       }
-      case Kind::MouseReleaseAll:
-        moveDevice(machine, e.col, e.row);
+      case Kind::FocusLost: {
+        const unsigned heldBefore = heldButtons_;
         releaseHeldButtons(machine);
+        delivered = delivered || heldButtons_ != heldBefore;
         break;
-      case Kind::FocusLost:
-        releaseHeldButtons(machine);
-        break;
+      }
       case Kind::KittyKeyboard:
         terminal_.write(kKittyKeyboardOn);
         break;
       case Kind::DeviceAttributes:
         break;
     }
-    delivered = delivered || heldButtons_ != heldBefore || deviceCol_ != colBefore ||
-                deviceRow_ != rowBefore;
   }
   return delivered;
 }
 
+// The host's own input comes first: Ctrl+C where the program does not read keys, whatever
+// comes while the machine is hidden, and the key or press that ends a pause.
+bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
+  const bool isKey = e.kind == Kind::Key;
+  const bool isButton =
+      e.kind == Kind::MousePress || e.kind == Kind::MouseRelease || e.kind == Kind::MouseReleaseAll;
+  const bool moved = e.kind == Kind::MouseMove && (e.col != deviceCol_ || e.row != deviceRow_);
+  if (!isKey && !isButton && !moved) return false;
+  if (isKey && e.key == kCtrlC && !machine.readingKeys()) {
+    askToEnd();
+    return true;
+  }
+  takeEndNoticeAway();
+  if (tooSmall_) return true;
+  return pausing_ && endsPause(e);
+}
+
+bool TerminalHost::endsPause(const InputEvent& e) {
+  if (e.kind == Kind::Key) {
+    pauseEnded_ = true;
+    return true;
+  }
+  if (e.kind != Kind::MousePress || (heldButtons_ & bitOf(e.button)) != 0) return false;
+  ignoredButtons_ |= bitOf(e.button);
+  pauseEnded_ = true;
+  return true;
+}
+
+// A button change comes with the cell the terminal reports it at; the driver acts on it
+// there.
+bool TerminalHost::deliverButton(pc::Machine& machine, const InputEvent& e) {
+  const unsigned bit = bitOf(e.button);
+  const bool down = e.kind == Kind::MousePress;
+  if (!down && (ignoredButtons_ & bit) != 0) {
+    ignoredButtons_ &= ~bit;
+    return false;
+  }
+  if (((heldButtons_ & bit) != 0) == down) return moveDevice(machine, e.col, e.row);
+  heldButtons_ ^= bit;
+  deviceCol_ = e.col;
+  deviceRow_ = e.row;
+  machine.mouse.hostButtonAt(e.button, down, e.col, e.row);
+  return true;
+}
+
 // Only a real change of cell moves the pointer: after the program has placed it, it stays
-// where it was put until the mouse moves.
-void TerminalHost::moveDevice(pc::Machine& machine, int col, int row) {
-  if (col == deviceCol_ && row == deviceRow_) return;
+// where it was put until the mouse moves or a button is pressed.
+bool TerminalHost::moveDevice(pc::Machine& machine, int col, int row) {
+  if (col == deviceCol_ && row == deviceRow_) return false;
+  // Where the mouse was before the first report is unknown: the user's pointer came into
+  // the terminal from anywhere, which is no motion.
+  if (deviceCol_ < 0)
+    machine.mouse.hostJump(col, row);
+  else
+    machine.mouse.hostMove(col, row);
   deviceCol_ = col;
   deviceRow_ = row;
-  machine.mouse.hostMove(col, row);
+  return true;
 }
 
 void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
+  ignoredButtons_ = 0;
   for (pc::Button b : kButtons)
     if (heldButtons_ & bitOf(b)) {
       heldButtons_ &= ~bitOf(b);
@@ -134,31 +248,56 @@ void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
     }
 }
 
-bool TerminalHost::handleSignals(pc::Machine& machine) {
-  const Terminal::Signals s = terminal_.takeSignals();
-  const unsigned heldBefore = heldButtons_;
-  if (s.continued) {
-    terminal_.resume();
-    // Releases made while stopped were never reported, as after a loss of focus.
+void TerminalHost::continueAfterStop(pc::Machine& machine) {
+  terminal_.resume();
+  // Releases made while stopped were never reported, as after a loss of focus; nor was
+  // where the mouse went.
+  releaseHeldButtons(machine);
+  forgetDevice();
+}
+
+// The next report is where the mouse stands, not how far it moved.
+void TerminalHost::forgetDevice() {
+  deviceCol_ = deviceRow_ = -1;
+}
+
+void TerminalHost::resized(pc::Machine& machine) {
+  shown_.reset();
+  noticeShown_ = false;
+  const bool wasTooSmall = tooSmall_;
+  tooSmall_ = tooSmall(terminal_.size());
+  // Releases and motion made while hidden are not passed on either.
+  if (tooSmall_ && !wasTooSmall) {
     releaseHeldButtons(machine);
+    forgetDevice();
   }
-  if (s.continued || s.resized) {
-    shown_.reset();
-    noticeShown_ = false;
+}
+
+void TerminalHost::askToEnd() {
+  if (endAskedAt_ && endNoticeLeft() > 0) {
+    endRequested_ = true;
+    throw pc::PowerOff();
   }
-  return heldButtons_ != heldBefore;
+  endAskedAt_ = Clock::now();
+  noticeShown_ = false;
+}
+
+void TerminalHost::takeEndNoticeAway() {
+  if (!endAskedAt_) return;
+  endAskedAt_.reset();
+  noticeShown_ = false;
 }
 
 void TerminalHost::present(pc::Machine& machine) {
-  const TerminalSize size = terminal_.size();
-  if (size.cols < pc::kColumns || size.rows < pc::kRows) {
-    if (!noticeShown_) terminal_.write(smallTerminalNotice(size));
+  if (tooSmall_) {
+    if (!noticeShown_)
+      terminal_.write(smallTerminalNotice(terminal_.size(), endAskedAt_.has_value()));
     noticeShown_ = true;
     shown_.reset();
     return;
   }
-  noticeShown_ = false;
-  const pc::Frame frame = machine.frame();
+  pc::Frame frame = machine.frame();
+  if (endAskedAt_) overlayEndNotice(frame);
   if (frame.cursorVisible) terminal_.noteCursorShaped();
   const std::string bytes = writeFrame(shown_ ? &*shown_ : nullptr, frame, colours_);
   if (!bytes.empty()) terminal_.write(bytes);

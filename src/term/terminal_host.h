@@ -17,9 +17,16 @@ namespace term {
 
 // How long an Esc waits for the rest of a sequence, or an Alt prefix for its key.
 constexpr std::chrono::milliseconds kEscTimeout{25};
+// How long a first Ctrl+C waits for the second that ends mme.
+constexpr std::chrono::milliseconds kEndConfirmTime{3000};
 
-// The one line shown while the terminal is smaller than the PC's screen.
-std::string smallTerminalNotice(TerminalSize size);
+// Shown over the bottom row after a first Ctrl+C.
+inline constexpr std::string_view kEndNotice =
+    "Press Ctrl+C again to end mme; changes since the last save are lost";
+
+// What is shown while the terminal is smaller than the PC's screen; the end notice below
+// it after a first Ctrl+C.
+std::string smallTerminalNotice(TerminalSize size, bool endAsked);
 
 class TerminalHost : public pc::Host {
  public:
@@ -27,19 +34,36 @@ class TerminalHost : public pc::Host {
 
   void pump(pc::Machine& machine, bool wait) override;
   void bell(pc::Machine& machine) override;
+  // Ended early by a key or a button press, which the machine never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
+
+  // The user ended mme with Ctrl+C twice.
+  bool endRequested() const { return endRequested_; }
 
  private:
   // Reads and decodes what the terminal sent; true when the machine got any of it.
   bool takeInput(pc::Machine& machine);
-  bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events);
-  void moveDevice(pc::Machine& machine, int col, int row);
+  bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
+  // True when the host took the event for itself: the machine does not get it.
+  bool takenByHost(pc::Machine& machine, const InputEvent& e);
+  bool endsPause(const InputEvent& e);
+  // True when the machine got the change.
+  bool deliverButton(pc::Machine& machine, const InputEvent& e);
+  bool moveDevice(pc::Machine& machine, int col, int row);
   void releaseHeldButtons(pc::Machine& machine);
-  // True when it released buttons the machine saw held.
-  bool handleSignals(pc::Machine& machine);
+  void continueAfterStop(pc::Machine& machine);
+  void forgetDevice();
+  // The terminal has a new size, or was given back and taken again: all is drawn anew.
+  void resized(pc::Machine& machine);
   void present(pc::Machine& machine);
   int escTimeoutLeft() const;
+  int endNoticeLeft() const;
+  // How long a wait for input may last before the host has something to do (-1: no limit).
+  int wakeTimeout() const;
+
+  void askToEnd();
+  void takeEndNoticeAway();
 
   Terminal terminal_;
   ColourMode colours_;
@@ -48,8 +72,15 @@ class TerminalHost : public pc::Host {
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
   bool noticeShown_ = false;
+  bool tooSmall_ = false;                // the small-terminal notice hides the machine
   int deviceCol_ = -1, deviceRow_ = -1;  // where the terminal last reported the mouse
-  unsigned heldButtons_ = 0;
+  unsigned heldButtons_ = 0;             // as the machine was told
+  unsigned ignoredButtons_ = 0;          // pressed to end a pause: their release is not passed on
+  bool pausing_ = false;
+  bool pauseEnded_ = false;
+  std::optional<std::chrono::steady_clock::time_point> endAskedAt_;
+  bool endRequested_ = false;
+  pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
 };
 
 }  // namespace term

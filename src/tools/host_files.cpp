@@ -1,34 +1,194 @@
 #include "tools/host_files.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace mmetool {
 
-std::optional<std::vector<uint8_t>> readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+namespace fs = std::filesystem;
+
+namespace {
+
+void report(const std::string& path, const std::string& problem) {
+  std::cerr << "mmetool: " << path << ": " << problem << "\n";
+}
+
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
+
+// Standard output, written and closed, or the exit status becomes 1.
+void closeStandardOutput() {
+  std::cout.flush();
+  bool written = !std::cout.fail();
+  written = std::fflush(stdout) == 0 && written;
+  written = !std::ferror(stdout) && written;
+  int error = errno;
+  if (::close(STDOUT_FILENO) != 0 && errno != EBADF) {
+    written = false;
+    error = errno;
+  }
+  if (written) return;
+  report("standard output", "cannot write (" + systemReason(error) + ")");
+  std::cerr.flush();
+  ::_exit(1);
+}
+
+// Writes all of `bytes` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const void* bytes, size_t count) {
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t n = ::write(fd, p, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A host name beside `target` that no entry has, for the file that is to replace it.
+std::optional<fs::path> freshPathBeside(const fs::path& target) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path candidate = target;
+    candidate.replace_filename("." + target.filename().string() + ".mmetool-" + std::to_string(n));
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Refuses a target that is there but may not be replaced; true when it may be (or is not
+// there). `old` then holds what it is, `exists` whether it is there.
+bool replaceable(const std::string& path, struct stat& old, bool& exists) {
+  exists = ::stat(path.c_str(), &old) == 0;
+  if (!exists) {
+    if (errno == ENOENT) return true;
+    report(path, "cannot write (" + systemReason(errno) + ")");
+    return false;
+  }
+  if (!S_ISREG(old.st_mode)) {
+    report(path, "cannot write (not a regular file)");
+    return false;
+  }
+  if ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    report(path, "cannot write (read-only)");
+    return false;
+  }
+  return true;
+}
+
+// A new file beside `target`, created exclusively and never through a link; -1 when none
+// can be made.
+int createBeside(const fs::path& target, fs::path& created, bool replacing) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const auto path = freshPathBeside(target);
+    if (!path) {
+      errno = EEXIST;
+      return -1;
+    }
+    const int fd = ::open(path->c_str(), kFlags, replacing ? 0600 : 0666);
+    if (fd >= 0) {
+      created = *path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void setUpHostFiles() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  std::atexit(closeStandardOutput);
+}
+
+std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,
+                                                 const char* cannotOpen) {
+  auto cannotRead = [&](int error) {
+    report(path, cannotOpen ? std::string(cannotOpen) : "cannot open (" + systemReason(error) + ")");
+    return std::nullopt;
+  };
+  auto tooLarge = [&] {
+    report(path, "too large (over " + std::to_string(limit) + " bytes, more than any valid file)");
+    return std::nullopt;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannotRead(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return cannotRead(error);
+  }
+  if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > limit) {
+    ::close(fd);
+    return tooLarge();
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return cannotRead(error);
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (bytes.size() > limit) {
+      ::close(fd);
+      return tooLarge();
+    }
+  }
+  ::close(fd);
   return bytes;
 }
 
-// Writes the whole file or, failing, leaves none behind.
 bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count)) &&
-        out.flush())
-      return true;
+  if (path == "-") {
+    std::cout.flush();
+    if (writeAll(STDOUT_FILENO, bytes, count)) return true;
+    report("standard output", "cannot write (" + systemReason(errno) + ")");
+    return false;
   }
-  std::cerr << "mmetool: " << path << ": cannot write (" << std::strerror(errno) << ")\n";
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  struct stat old {};
+  bool exists = false;
+  if (!replaceable(path, old, exists)) return false;
+  fs::path temporary;
+  const int fd = createBeside(path, temporary, exists);
+  if (fd < 0) {
+    report(path, "cannot write (" + systemReason(errno) + ")");
+    return false;
+  }
+  if (exists) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  const bool written = writeAll(fd, bytes, count);
+  int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (written && !closed) error = errno;
+  if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (written && closed) error = errno;
+  ::unlink(temporary.c_str());
+  report(path, "cannot write (" + systemReason(error) + ")");
   return false;
 }
 

@@ -9,10 +9,21 @@
 
 namespace mmetool {
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> readHostFile(const std::string& path);
+// Once at start: a write past the file size limit then fails as any other write does, and
+// standard output is checked at exit: output that was not all written and closed turns the
+// exit status into 1.
+void setUpHostFiles();
 
-// Writes the whole file or, failing, reports why on standard error.
+// The whole file, or nothing after saying on standard error why: it cannot be read
+// (`cannotOpen` when given, else the system's reason) or is larger than `limit` bytes. At
+// most `limit` + 1 bytes are ever read, so that a device or an endless stream is refused.
+std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,
+                                                 const char* cannotOpen = nullptr);
+
+// Writes the whole file as the editor saves: into a new file created beside it, renamed over
+// it only when complete, so that on any failure (reported on standard error) the path names
+// what it named before. A file replaced keeps its permission bits (and owner and group where
+// allowed); one that is not a regular file or is read-only is refused. "-" is standard output.
 bool writeHostFile(const std::string& path, const void* bytes, size_t count);
 
 }  // namespace mmetool

@@ -118,13 +118,6 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
   return command;
 }
 
-std::optional<std::vector<uint8_t>> readInput(const std::string& path) {
-  auto bytes = readHostFile(path);
-  if (!bytes)
-    std::cerr << "mmetool: " << path << ": cannot open (" << std::strerror(errno) << ")\n";
-  return bytes;
-}
-
 // False, with the message, when the bytes are plainly another kind of menu file.
 bool isKind(const std::string& path, std::span<const uint8_t> bytes, MenuFileKind wants) {
   const std::optional<std::string> message = wrongKindMessage(path, bytes, wants);
@@ -135,12 +128,8 @@ bool isKind(const std::string& path, std::span<const uint8_t> bytes, MenuFileKin
 // Reads a text file as Load does, and lays it out as Save does.
 bool loadMenuText(const std::string& path, mme::MenuData& doc) {
   StderrReporter reporter(path);
-  const auto bytes = readHostFile(path);
-  if (!bytes) {
-    reporter.fail(mme::kTextCannotOpen);
-    return false;
-  }
-  if (!isKind(path, *bytes, MenuFileKind::MenuText)) return false;
+  const auto bytes = readHostFile(path, mme::kMaxTextFileSize, mme::kTextCannotOpen);
+  if (!bytes || !isKind(path, *bytes, MenuFileKind::MenuText)) return false;
   mme::EditorState state;
   mme::initDocument(doc, state);
   if (mme::readMenuText(doc, *bytes, reporter) != 0) return false;
@@ -180,7 +169,7 @@ int format(const Command& command) {
 }
 
 int dump(const Command& command) {
-  const auto bytes = readInput(command.input);
+  const auto bytes = readHostFile(command.input, mme::kMaxImageSize);
   if (!bytes) return kExitFailure;
   std::string listing;
   std::string error;
@@ -200,7 +189,7 @@ int exportSource(const Command& command) {
 }
 
 int importSource(const Command& command) {
-  const auto bytes = readInput(command.input);
+  const auto bytes = readHostFile(command.input, mme::kMaxSourceSize);
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
   const std::string output = outputBeside(command, ".TMT");
   if (!command.output && output == command.input) {
@@ -222,7 +211,7 @@ int importSource(const Command& command) {
 }
 
 int decompile(const Command& command) {
-  const auto bytes = readInput(command.input);
+  const auto bytes = readHostFile(command.input, mme::kMaxImageSize);
   if (!bytes) return kExitFailure;
   std::string text;
   if (const auto fault = mme::decompileImage(*bytes, text)) {
@@ -274,7 +263,7 @@ struct CollectingReporter final : mme::FormatReporter {
 };
 
 int check(const Command& command) {
-  const auto bytes = readInput(command.input);
+  const auto bytes = readHostFile(command.input, mme::kMaxTextFileSize);
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuText)) return kExitFailure;
   mme::MenuData doc;
   mme::EditorState state;
@@ -291,6 +280,7 @@ int check(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mmetool::setUpHostFiles();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kUsage;

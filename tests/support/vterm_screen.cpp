@@ -41,6 +41,10 @@ EmulatedTerminal::EmulatedTerminal(int cols, int rows) : cols_(cols) {
     c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
       return onTermProp(prop, value, user);
     };
+    c.bell = [](void* user) {
+      ++static_cast<EmulatedTerminal*>(user)->bells;
+      return 1;
+    };
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);

@@ -34,6 +34,7 @@ class EmulatedTerminal {
   bool cursorVisible = true;
   int mouseMode = 0;  // 0 none; the emulator's VTERM_PROP_MOUSE otherwise
   int cursorShape = 0;
+  int bells = 0;  // BEL characters received
   int cursorCol() const;
   int cursorRow() const;
 

@@ -1,0 +1,117 @@
+// The whole editor driven by the input: moves, presses, releases, clicks and keys anywhere,
+// with drives A: and C: on directories of their own. After every step the document keeps
+// its invariants; afterwards nothing stands outside the drives' directories and no save has
+// left a temporary file behind.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "model/document.h"
+#include "pc/machine.h"
+#include "pc/scripted_host.h"
+#include "screen/editor.h"
+#include "shell/main_loop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Tree {
+  Tree() {
+    char pattern[] = "/tmp/fuzz-editor-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    root = pattern;
+    fs::create_directory(root / "a");
+    fs::create_directory(root / "c");
+  }
+  ~Tree() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+// Steps from the input: an opcode byte, then its operands.
+void addSteps(pc::ScriptedHost& host, mme::Editor& editor, const uint8_t* data, size_t size) {
+  constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+  size_t at = 0;
+  auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  for (int steps = 0; at < size && steps < 400; ++steps) {
+    const uint8_t op = next();
+    switch (op % 8) {
+      case 0: {
+        const int col = next() % pc::kColumns;
+        host.move(col, next() % pc::kRows);
+        break;
+      }
+      case 1:
+        host.press(kButtons[next() & 1]);
+        break;
+      case 2:
+        host.release(kButtons[next() & 1]);
+        break;
+      case 3:
+        host.click(kButtons[next() & 1]);
+        break;
+      case 4: {
+        const int col = next() % pc::kColumns;
+        host.clickAt(col, next() % pc::kRows, kButtons[op >> 7]);
+        break;
+      }
+      case 5:
+        host.keys({next() | 1});
+        break;
+      case 6:
+        host.keys({-(next() | 1)});
+        break;
+      default: {
+        // A few ordinary keys at once, as a paste.
+        std::string text;
+        for (int n = 1 + next() % 8; n > 0; --n) text += static_cast<char>(next() | 0x20);
+        host.type(text);
+        break;
+      }
+    }
+    host.check([&editor](pc::Machine&) { mme::checkDocument(editor.doc); });
+  }
+}
+
+void checkTree(const fs::path& root) {
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename() != "a" && e.path().filename() != "c") std::abort();
+  for (const char* drive : {"a", "c"})
+    for (const auto& e : fs::directory_iterator(root / drive))
+      if (e.path().filename().string().starts_with(".mmesave")) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Tree tree;  // one scratch directory for the whole run
+  std::error_code ec;
+  for (const char* drive : {"a", "c"})
+    for (const auto& e : fs::directory_iterator(tree.root / drive)) fs::remove_all(e.path(), ec);
+  {
+    pc::ScriptedHost host;
+    pc::Machine machine{host};
+    machine.disk.mapDrive(0, tree.root / "a");
+    machine.disk.mapDrive(2, tree.root / "c");
+    machine.disk.selectDrive(2);
+    mme::Editor editor{machine};
+    addSteps(host, editor, data, size);
+    try {
+      if (mme::startUp(editor)) {
+        mme::runMainLoop(editor);
+        mme::shutDown(editor);
+      }
+    } catch (const pc::PowerOff&) {
+    }
+    mme::checkDocument(editor.doc);
+  }
+  checkTree(tree.root);
+  return 0;
+}

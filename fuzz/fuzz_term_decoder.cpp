@@ -1,0 +1,63 @@
+// Any byte stream from a terminal, decoded whole and in chunks whose sizes the input picks:
+// the events, and what stays pending, must be the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "term/decoder.h"
+
+namespace {
+
+struct Decoded {
+  std::vector<term::InputEvent> events;
+  std::string pending;
+  bool discarding = false;
+};
+
+// Feeds `chunks` as the terminal host does: what a decode leaves is handed in again with
+// the next read; at the end the pending rest times out.
+Decoded decodeInChunks(const std::vector<std::string_view>& chunks) {
+  Decoded d;
+  auto decode = [&d](bool timedOut) {
+    term::DecodeResult r = term::decodeInput(d.pending, timedOut, d.discarding);
+    if (r.consumed > d.pending.size()) std::abort();
+    d.events.insert(d.events.end(), r.events.begin(), r.events.end());
+    d.pending.erase(0, r.consumed);
+    d.discarding = r.discarding;
+  };
+  for (std::string_view chunk : chunks) {
+    d.pending.append(chunk);
+    decode(false);
+  }
+  decode(true);
+  return d;
+}
+
+}  // namespace
+
+// The first byte gives the chunk sizes' seed; the rest is the stream.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t seed = data[0];
+  const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Decoded whole = decodeInChunks({stream});
+  std::vector<std::string_view> chunks;
+  uint32_t state = seed * 2654435761u + 1;
+  for (size_t at = 0; at < stream.size();) {
+    state = state * 1103515245u + 12345u;
+    const size_t n = 1 + (state >> 16) % 7;
+    chunks.push_back(stream.substr(at, n));
+    at += n;
+  }
+  const Decoded pieces = decodeInChunks(chunks);
+  if (pieces.events != whole.events || pieces.pending != whole.pending) std::abort();
+  for (const term::InputEvent& e : whole.events) {
+    if (e.col < 0 || e.row < 0) std::abort();
+    if (e.kind == term::InputEvent::Kind::Key && (e.key == 0 || e.key < -255 || e.key > 255))
+      std::abort();
+  }
+  return 0;
+}

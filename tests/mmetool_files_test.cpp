@@ -1,0 +1,233 @@
+// mmetool on hostile paths: directories, devices, FIFOs and read-only files given as input or
+// output, a file size limit, an output that cannot be written, inputs larger than any valid
+// file. Each case compares every entry of the directory afterwards with what it must be.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/menu_image.h"
+#include "formats/menu_text.h"
+#include "support/editor_fixture.h"
+#include "support/file_tree.h"
+#include "support/menu_documents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+std::string fixture(const std::string& name) {
+  const std::vector<uint8_t> bytes = mmetest::readFixture(name);
+  return {bytes.begin(), bytes.end()};
+}
+
+void file(const fs::path& at, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(at, std::ios::binary) << bytes;
+  ::chmod(at.c_str(), mode);
+}
+
+enum class Runner { AsItIs, AsOrdinaryUser, WithFileSizeLimit };
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// mmetool with `args` in directory `dir`; standard output to `stdoutPath` (a file of the
+// scratch directory when empty), standard error into the scratch directory.
+ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runner runner,
+                const fs::path& scratch, std::string stdoutPath = "") {
+  const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  if (stdoutPath.empty()) stdoutPath = out;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.c_str()) != 0)
+      ::_exit(120);
+    if (runner == Runner::AsOrdinaryUser && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(121);
+    if (runner == Runner::WithFileSizeLimit) {
+      const rlimit limit{64, 64};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+    }
+    std::vector<std::string> all{MME_BIN_DIR "/mmetool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(123);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ToolRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream o(out, std::ios::binary), e(err, std::ios::binary);
+  run.out.assign(std::istreambuf_iterator<char>(o), {});
+  run.err.assign(std::istreambuf_iterator<char>(e), {});
+  return run;
+}
+
+struct ToolCase {
+  const char* name;
+  std::function<void(const fs::path& dir)> plant;
+  std::vector<std::string> args;
+  int status;
+  const char* message;  // found in standard error
+  // Entries the command writes and their bytes; every other entry stays as it was.
+  std::map<std::string, std::string> written;
+  Runner runner = Runner::AsItIs;
+  bool needsRoot = false;
+  const char* stdoutTo = "";  // a path for standard output instead of a scratch file
+};
+
+TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
+  const std::string text = fixture("example.TMT"), image = fixture("example.TMU");
+  auto menu = [&](const fs::path& d) { file(d / "MENU.TMT", text); };
+  const ToolCase cases[] = {
+      {"a directory as the input of compile",
+       [](const fs::path& d) { fs::create_directory(d / "DIR.TMT"); },
+       {"compile", "DIR.TMT"}, 1, "Disk I/O Error ( Cannot Open ~.TMT File )", {}},
+      {"a directory as the input of format",
+       [](const fs::path& d) { fs::create_directory(d / "DIR.TMT"); },
+       {"format", "DIR.TMT"}, 1, "Disk I/O Error ( Cannot Open ~.TMT File )", {}},
+      {"a directory as the input of dump",
+       [](const fs::path& d) { fs::create_directory(d / "DIR.TMU"); },
+       {"dump", "DIR.TMU"}, 1, "cannot open (Is a directory)", {}},
+      {"an empty directory as -o",
+       [&](const fs::path& d) { menu(d), fs::create_directory(d / "out"); },
+       {"compile", "-o", "out", "MENU.TMT"}, 1, "out: cannot write (not a regular file)", {}},
+      {"an empty directory where the image goes",
+       [&](const fs::path& d) { menu(d), fs::create_directory(d / "MENU.TMU"); },
+       {"compile", "MENU.TMT"}, 1, "cannot write (not a regular file)", {}},
+      {"a FIFO as -o",
+       [&](const fs::path& d) { menu(d), ::mkfifo((d / "pipe").c_str(), 0644); },
+       {"format", "-o", "pipe", "MENU.TMT"}, 1, "cannot write (not a regular file)", {}},
+      {"a copy of /dev/full as -o",
+       [&](const fs::path& d) {
+         menu(d);
+         ::mknod((d / "full").c_str(), S_IFCHR | 0666, ::makedev(1, 7));
+       },
+       {"compile", "-o", "full", "MENU.TMT"}, 1, "cannot write (not a regular file)", {},
+       Runner::AsItIs, true},
+      {"a read-only image",
+       [&](const fs::path& d) { menu(d), file(d / "MENU.TMU", "old image", 0444); },
+       {"compile", "MENU.TMT"}, 1, "cannot write (read-only)", {}},
+      {"root's image of mode 0644, compiled by an ordinary user",
+       [&](const fs::path& d) { menu(d), file(d / "MENU.TMU", "old image", 0644); },
+       {"compile", "MENU.TMT"}, 1, "cannot write (read-only)", {},
+       Runner::AsOrdinaryUser, true},
+      {"a file size limit",
+       [&](const fs::path& d) { menu(d), file(d / "MENU.TMU", "old image"); },
+       {"compile", "MENU.TMT"}, 1, "cannot write (File too large)", {},
+       Runner::WithFileSizeLimit},
+      {"a replaced image keeps its mode",
+       [&](const fs::path& d) { menu(d), file(d / "MENU.TMU", "old image", 0640); },
+       {"compile", "MENU.TMT"}, 0, "", {{"MENU.TMU", image}}},
+      {"-o - is standard output",
+       menu, {"compile", "-o", "-", "MENU.TMT"}, 0, "", {}},
+      {"dump to a full standard output",
+       [&](const fs::path& d) { file(d / "MENU.TMU", image); },
+       {"dump", "MENU.TMU"}, 1, "standard output: cannot write", {},
+       Runner::AsItIs, false, "/dev/full"},
+      {"format to a full standard output",
+       menu, {"format", "MENU.TMT"}, 1, "standard output: cannot write", {},
+       Runner::AsItIs, false, "/dev/full"},
+      {"compile -o - to a full standard output",
+       menu, {"compile", "-o", "-", "MENU.TMT"}, 1, "standard output: cannot write", {},
+       Runner::AsItIs, false, "/dev/full"},
+      {"dump of /dev/zero",
+       [](const fs::path&) {}, {"dump", "/dev/zero"}, 1, "too large (over 65535 bytes", {}},
+      {"format of /dev/zero",
+       [](const fs::path&) {}, {"format", "/dev/zero"}, 1, "too large (over 1048576 bytes", {}},
+      {"an image over 64K",
+       [&](const fs::path& d) { file(d / "BIG.TMU", image + std::string(65536, '\0')); },
+       {"dump", "BIG.TMU"}, 1, "too large (over 65535 bytes", {}},
+      {"a text file over the limit",
+       [&](const fs::path& d) { file(d / "BIG.TMT", text + std::string(mme::kMaxTextFileSize, ' ')); },
+       {"compile", "BIG.TMT"}, 1, "too large (over 1048576 bytes", {}},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool root = ::geteuid() == 0;
+    if (c.needsRoot && !root) {
+      std::cout << "skipped \"" << c.name << "\": it needs root\n";
+      continue;
+    }
+    mmetest::TempDir dir, scratch;
+    c.plant(dir.path());
+    if (c.runner == Runner::AsOrdinaryUser && root) {
+      ::chmod(dir.path().c_str(), 0777);
+      ::chmod(scratch.path().c_str(), 0777);
+    }
+    const auto before = mmetest::snapshot(dir.path());
+    const ToolRun run = runTool(dir.path(), c.args, c.runner, scratch.path(), c.stdoutTo);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (c.status != 0 && std::string(c.stdoutTo).empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    auto expected = before;
+    for (const auto& [path, bytes] : c.written) expected[path].content = bytes;
+    mmetest::expectSameTree(expected, mmetest::snapshot(dir.path()));
+  }
+}
+
+TEST(MmetoolFilesTest, DashAsOutputWritesTheImageToStandardOutput) {
+  mmetest::TempDir dir, scratch;
+  file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+  const ToolRun run = runTool(dir.path(), {"compile", "-o", "-", "MENU.TMT"}, Runner::AsItIs,
+                              scratch.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, fixture("example.TMU"));
+}
+
+// The limit stands far above the text of every document whose image can be saved: here one
+// as heavy in text as a 64K image allows (menus of 20 options, each with its own mouse state
+// and a follow action, titles of 25 characters).
+TEST(MmetoolFilesTest, TheTextOfTheLargestSavableDocumentStaysWellBelowTheLimit) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  size_t largestText = 0;
+  for (int menus = 1;; ++menus) {
+    mme::PopupMenu* menu = doc.menus.last;
+    mme::setTitle(menu->title, ("Menu " + std::to_string(10000 + menus) + " with a long ti").c_str());
+    mme::appendMenu(doc);
+    mme::MenuOption* option = menu->firstOption;
+    for (int o = 0; o < mme::kMaxOptions; ++o) {
+      mme::setTitle(option->title, "An option of 25 letters..");
+      option->followTarget = mme::Target(menu);
+      option->followKind = '1';
+      for (auto& t : option->mouseState.targets) t = mme::Target(doc.macros.first);
+      option->mouseState.xSensitivity = -32768;
+      option->mouseState.ySensitivity = -32768;
+      option->next = new mme::MenuOption{};
+      option->next->prev = option;
+      option = option->next;
+      ++menu->optionCount;
+    }
+    if (mme::layoutImage(doc) > mme::kMaxImageSize) break;
+    largestText = mme::menuTextBytes(doc).size();
+  }
+  EXPECT_GT(largestText, 0u);
+  EXPECT_LT(largestText * 4, mme::kMaxTextFileSize) << largestText;
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// mme on a pseudo-terminal: clicks act where the terminal reports them or not at all, the
+// editor is held while hidden, Ctrl+C twice ends it, messages stand until read.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "support/editor_fixture.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using mmetest::PtySession;
+using mmetest::sgrClick;
+using mmetest::sgrMove;
+
+constexpr uint32_t kLightGrey = 0xAAAAAA;
+constexpr int kRight = 2;
+const std::string kCtrlC = "\x03";
+const std::string kEndNotice = "Press Ctrl+C again to end mme; changes since the last save are lost";
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = fileBytes(entry.path());
+  return files;
+}
+
+// mme with drive C: on a directory of its own that holds the worked example as MENU.TMT.
+class Ui {
+ public:
+  Ui() : s_({"--drive", "C=" + drive_.path().string()}) {}
+
+  PtySession& session() { return s_; }
+  mmetest::EmulatedTerminal& vt() { return s_.vt; }
+  const std::filesystem::path& drive() const { return drive_.path(); }
+
+  void send(const std::string& bytes) { s_.send(bytes); }
+  // Waits for a row to hold `text` from `col` on; fails the test when it never does.
+  void waitText(int row, int col, const std::string& text) {
+    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row, col).starts_with(text); }))
+        << "row " << row << ": " << s_.vt.rowText(row);
+  }
+  void waitZone1(const std::string& text) { waitText(24, 9, text); }
+  void waitRowHas(int row, const std::string& text) {
+    ASSERT_TRUE(s_.waitFor([&] { return has(s_.vt.rowText(row), text); }))
+        << "row " << row << ": " << s_.vt.rowText(row);
+  }
+  void waitBells(int count) {
+    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.bells >= count; })) << s_.vt.bells;
+  }
+  void waitStarted() {
+    ASSERT_TRUE(s_.waitFor([&] {
+      return s_.vt.altScreen && s_.vt.mouseMode != 0 && s_.vt.cell(40, 12).bg == kLightGrey;
+    }));
+  }
+  // The user's pointer goes to the cell and clicks there.
+  void clickAt(int col, int row, int button = 0) { send(sgrMove(col, row) + sgrClick(col, row, button)); }
+
+  void openFileBox() {
+    send(sgrMove(57, 1));
+    waitZone1("Disk I/O or End of Menu Editing");
+    clickAt(57, 1);
+    waitText(3, 59, "║ Load  ║");
+  }
+  void loadExample() {
+    openFileBox();
+    clickAt(61, 3);
+    waitRowHas(5, "MENU.TMT");
+    clickAt(70, 5);
+    waitZone1("L_Btn/Loading, R_Btn/Abort");
+    clickAt(70, 5);
+    waitText(6, 2, "Main");
+  }
+  // The option list editor of the example's menu, and the command box of its first option.
+  void openOptionBox() {
+    loadExample();
+    clickAt(5, 6);
+    waitText(10, 7, "║ Save");
+    clickAt(8, 10);
+    waitRowHas(16, "║ Erase  ║");
+  }
+  void openTitleEntry() {
+    send(sgrMove(20, 4));
+    waitZone1("Add a New Menu");
+    clickAt(20, 4);
+    waitText(6, 20, "║ Add New Menu ║");
+    clickAt(24, 6);
+    waitText(7, 25, "╔═══Menu═══╗");
+  }
+  bool running() { return waitpid(s_.pid(), nullptr, WNOHANG) == 0; }
+
+ private:
+  mmetest::TempDir drive_ = [] {
+    mmetest::TempDir d;
+    d.write("MENU.TMT", fileBytes(std::filesystem::path(MME_TEST_DATA) / "example.TMT"));
+    return d;
+  }();
+  PtySession s_;
+};
+
+struct ClickCase {
+  const char* name;
+  std::function<void(Ui&)> script;
+  bool ends = false;  // mme ends with status 130
+};
+
+// Each script ends with the editor in a state that shows it took what it should.
+const ClickCase kCases[] = {
+    {"LeftClickOutsideTheFileBoxDoesNothing",
+     [](Ui& ui) {
+       ui.openFileBox();
+       ui.clickAt(20, 20);  // on the Macro List
+       ui.clickAt(20, 20);
+       ui.waitBells(2);
+       EXPECT_FALSE(has(ui.vt().rowText(24), "Are You Sure")) << ui.vt().rowText(24);
+       EXPECT_EQ(ui.vt().rowText(6, 59, 9), "║ Quit  ║");
+       ui.clickAt(20, 20, kRight);  // the right button still closes the box from there
+       ui.waitText(2, 55, "╨──────╨");
+     }},
+    {"LeftClicksOutsideAnOptionBoxEraseNothing",
+     [](Ui& ui) {
+       ui.openOptionBox();
+       const int bells = ui.vt().bells;
+       ui.clickAt(40, 23);
+       ui.clickAt(40, 23);
+       ui.waitBells(bells + 2);
+       EXPECT_FALSE(has(ui.vt().rowText(24), "Are You Sure")) << ui.vt().rowText(24);
+       EXPECT_EQ(ui.vt().rowText(10, 7, 6), "║ Save");
+       EXPECT_EQ(ui.vt().rowText(11, 7, 6), "║ Quit");
+     }},
+    {"ClickAfterThePointerWasPlacedActsWhereTheUserPoints",
+     [](Ui& ui) {
+       ui.openFileBox();
+       ui.send(sgrMove(61, 6));
+       ui.waitZone1("Exit Menu Editor");
+       ui.send(sgrClick(61, 6, kRight));  // closes; the pointer is put back on File
+       ui.waitText(2, 55, "╨──────╨");
+       ui.send(sgrClick(61, 6));  // no motion in between: at Lt_Btn, not at File
+       ui.waitText(8, 67, "║   MACRO   ║");
+       EXPECT_NE(ui.vt().rowText(3, 59, 9), "║ Load  ║");
+     }},
+    {"NothingReachesTheEditorWhileTheTerminalIsTooSmall",
+     [](Ui& ui) {
+       ui.openFileBox();
+       ui.send(sgrMove(61, 6));
+       ui.waitZone1("Exit Menu Editor");
+       ui.session().resize(60, 20);
+       ui.waitText(0, 0, "mme needs a terminal of 80 x 25");
+       ui.send(sgrClick(61, 6) + sgrClick(61, 6) + "abc\r");
+       ui.session().resize(80, 25);
+       ui.waitText(6, 59, "║ Quit  ║");
+       ui.waitZone1("Exit Menu Editor");
+       ui.clickAt(20, 20, kRight);
+       ui.waitText(2, 55, "╨──────╨");
+     }},
+    {"TypingWhileTheTerminalIsTooSmallAddsNoMenu",
+     [](Ui& ui) {
+       ui.openTitleEntry();
+       ui.session().resize(60, 20);
+       ui.waitText(0, 0, "mme needs a terminal of 80 x 25");
+       ui.send("Abc\r");
+       ui.session().resize(80, 25);
+       ui.waitText(7, 25, "╔═══Menu═══╗");
+       EXPECT_EQ(ui.vt().rowText(8, 25, 12), "║          ║");
+       ui.send("X\r");
+       ui.waitText(6, 2, "X ");  // the entry took only what came after
+     }},
+    {"CtrlCTwiceEnds",
+     [](Ui& ui) {
+       ui.send(kCtrlC);
+       ui.waitText(24, 0, kEndNotice);
+       ui.send(kCtrlC);
+     },
+     true},
+    {"OtherInputTakesTheCtrlCNoticeAway",
+     [](Ui& ui) {
+       ui.send(kCtrlC);
+       ui.waitText(24, 0, kEndNotice);
+       ui.send(sgrMove(57, 1));
+       ui.waitZone1("Disk I/O or End of Menu Editing");
+       EXPECT_TRUE(ui.vt().rowText(24).starts_with("Status :"));
+       ui.send(kCtrlC);  // a first press again, not a second
+       ui.waitText(24, 0, kEndNotice);
+       ui.waitText(24, 0, "Status :");  // the time passes
+     }},
+    {"CtrlCIsAKeyInAnEntryBox",
+     [](Ui& ui) {
+       ui.openTitleEntry();
+       ui.send(kCtrlC + kCtrlC);
+       ui.waitBells(2);  // refused as a key that no title holds
+       EXPECT_FALSE(has(ui.vt().rowText(24), "Ctrl+C"));
+       ui.send("Abc\r");
+       ui.waitText(6, 2, "Abc ");
+     }},
+    {"APressEndsAMessageAndDoesNothingElse",
+     [](Ui& ui) {
+       ui.openTitleEntry();
+       ui.send(std::string(26, 'a'));
+       ui.waitZone1("Too Long ( Max. 25 )");
+       ui.send(sgrClick(24, 6));  // on Add New Menu, which a click would accept
+       ui.waitText(24, 0, "Status :                                           ");
+       EXPECT_EQ(ui.vt().rowText(7, 25, 12), "╔═══Menu═══╗") << "the entry is still open";
+       ui.send("\r");
+       ui.waitText(6, 2, "aaaaaaaaaa");
+     }},
+    {"AKeyEndsAMessageAndIsNotTyped",
+     [](Ui& ui) {
+       ui.openTitleEntry();
+       ui.send(std::string(26, 'a'));
+       ui.waitZone1("Too Long ( Max. 25 )");
+       ui.send("\x7f");  // Backspace
+       ui.waitText(24, 0, "Status :                                           ");
+       ui.send("b");  // a 26th character again: the Backspace took none away
+       ui.waitZone1("Too Long ( Max. 25 )");
+     }},
+};
+
+class TermClicks : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(TermClicks, ActOnlyWhereMeant) {
+  const ClickCase& c = GetParam();
+  Ui ui;
+  ui.waitStarted();
+  const auto before = filesIn(ui.drive());
+  c.script(ui);
+  if (c.ends) {
+    const int status = ui.session().waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    mmetest::expectTerminalGivenBack(ui.session());
+  } else {
+    EXPECT_TRUE(ui.running()) << "the editor still runs";
+  }
+  EXPECT_EQ(filesIn(ui.drive()), before) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TermClicks, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
