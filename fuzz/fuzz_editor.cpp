@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/checks.h"
 #include "model/document.h"
 #include "pc/machine.h"
 #include "pc/scripted_host.h"
@@ -35,8 +36,10 @@ struct Tree {
   fs::path root;
 };
 
-// Steps from the input: an opcode byte, then its operands.
-void addSteps(pc::ScriptedHost& host, mme::Editor& editor, const uint8_t* data, size_t size) {
+// Steps from the input: an opcode byte, then its operands. No check between the steps: the
+// main loop checks the document after every poll, and inside a box the empty last record
+// holds the title being typed.
+void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
   constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
   size_t at = 0;
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
@@ -76,7 +79,6 @@ void addSteps(pc::ScriptedHost& host, mme::Editor& editor, const uint8_t* data, 
         break;
       }
     }
-    host.check([&editor](pc::Machine&) { mme::checkDocument(editor.doc); });
   }
 }
 
@@ -102,15 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.disk.mapDrive(2, tree.root / "c");
     machine.disk.selectDrive(2);
     mme::Editor editor{machine};
-    addSteps(host, editor, data, size);
+    addSteps(host, data, size);
     try {
       if (mme::startUp(editor)) {
         mme::runMainLoop(editor);
         mme::shutDown(editor);
+        mme::checkDocument(editor.doc);
       }
     } catch (const pc::PowerOff&) {
+      // The steps ran out, perhaps inside a box that was filling in a new title.
     }
-    mme::checkDocument(editor.doc);
   }
   checkTree(tree.root);
   return 0;
