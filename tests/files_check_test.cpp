@@ -7,11 +7,13 @@
 #include "formats/menu_text.h"
 #include "support/menu_documents.h"
 #include "support/random_documents.h"
+#include "support/text_pieces.h"
 
 namespace {
 
 using namespace mme;
 using namespace std::string_literals;
+using namespace mmetest::text_pieces;
 using mmetest::toBytes;
 
 struct QuietReporter final : FormatReporter {
@@ -37,13 +39,6 @@ Read readText(const std::string& text, TextReadObserver* observer) {
   return {result, mmetest::describeDocument(doc)};
 }
 
-const std::string kHeader = " 5 10  1 4  X00  X00  X00  X21  X22  X23  X24 ";
-const std::string kMacros =
-    "\n\r T :Up\t 1 \n\r S\xB8S\n\r T :Down\t 1 \n\r S\xB0S"
-    "\n\r T :Left\t 1 \n\r S\xB5S\n\r T :Right\t 1 \n\r S\xB3S";
-const std::string kMenuLine = "\n\r T :Main\t 7 1 30 12 ";
-const std::string kOption = "\n\r T :Opt\t 0 \n\r\n\r U\n\r U";
-
 struct NoticeCase {
   const char* name;
   std::string text;
@@ -54,8 +49,8 @@ std::vector<NoticeCase> noticeCases() {
   const size_t body = kHeader.size() + kMacros.size();
   return {
       {"as Save writes it", kHeader + kMacros + kMenuLine + kOption, {}},
-      {"a reference outside the list", " 5 10  1 4  X15 " + kHeader.substr(17) + kMacros +
-                                           kMenuLine + kOption,
+      {"a reference outside the list",
+       " 5 10  1 4  X15 " + kHeader.substr(17) + kMacros + kMenuLine + kOption,
        {{12, "Lt_Btn of the global mouse state: X15 reads as none"}}},
       {"no change in the global state",
        " 5 10  1 4  X00  X01 " + kHeader.substr(22) + kMacros + kMenuLine + kOption,
@@ -63,22 +58,28 @@ std::vector<NoticeCase> noticeCases() {
       {"a menu in a movement slot",
        " 5 10  1 4  X00  X00  X00  X11 " + kHeader.substr(32) + kMacros + kMenuLine + kOption,
        {{27, "Up_Active of the global mouse state: X11 reads as none"}}},
-      {"an unknown kind", kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 0 \n\r\n\r X71 \n\r U",
-       {{body + kMenuLine.size() + 18, "the follow action of option 1 of menu 1: X71 reads as "
-                                       "none"}}},
+      {"an unknown kind",
+       kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 0 \n\r\n\r X71 \n\r U",
+       {{body + kMenuLine.size() + 18,
+         "the follow action of option 1 of menu 1: X71 reads as "
+         "none"}}},
       {"an own slot outside the list",
        kHeader + kMacros + kMenuLine +
            "\n\r T :Opt\t 0 \n\r\n\r U\n\r R 0 0  X01  X25  X01  X01  X01  X01  X01 ",
-       {{body + kMenuLine.size() + 34, "Mid_Btn of the own mouse state of option 1 of menu 1: X25 "
-                                       "reads as none"}}},
-      {"a number missing", kHeader + kMacros + "\n\r T :Main\t 7 1 30 " + kOption,
+       {{body + kMenuLine.size() + 34,
+         "Mid_Btn of the own mouse state of option 1 of menu 1: X25 "
+         "reads as none"}}},
+      {"a number missing",
+       kHeader + kMacros + "\n\r T :Main\t 7 1 30 " + kOption,
        {{body + 18, "no number for the row; it keeps 0"}}},
       {"a key code dropped",
        kHeader + kMacros + kMenuLine + "\n\r T :Opt\t 2 \n\r Sa\x00S\n\r U\n\r U"s,
        {{body + kMenuLine.size() + 18, "key code 0 of option 1 of menu 1 is dropped"}}},
-      {"a title cut", kHeader + kMacros + "\n\r T :" + std::string(30, 'T') + "\t 7 0 30 12 ",
+      {"a title cut",
+       kHeader + kMacros + "\n\r T :" + std::string(30, 'T') + "\t 7 0 30 12 ",
        {{body + 6, "the title of menu 1 has 30 characters; it is cut to 25"}}},
-      {"a pop-up moved onto the screen", kHeader + kMacros + "\n\r T :Main\t 7 1 79 24 " + kOption,
+      {"a pop-up moved onto the screen",
+       kHeader + kMacros + "\n\r T :Main\t 7 1 79 24 " + kOption,
        {{body + 11, "the pop-up of menu 1 at column 79, row 24 is moved to column 70, row 20"}}},
       {"line ends without CR",
        " 5 10  0 4  X00  X00  X00  X21  X22  X23  X24 \n T :Up\t 1 \n S\xB8S"
@@ -90,11 +91,14 @@ std::vector<NoticeCase> noticeCases() {
        " 5 10  0 4  X00  X00  X00  X21  X22  X23  X24 \n\r T :Up\t 1 \n\r SS"
        "\n\r T :Down\t 1 \n\r S\xB0S\n\r T :Left\t 1 \n\r S\xB5S\n\r T :Right\t 1 \n\r S\xB3S",
        {{63, "the key data of macro 1 does not end with S here"}}},
-      {"the file ending inside an option", kHeader + kMacros + kMenuLine + "\n\r T :Op",
+      {"the file ending inside an option",
+       kHeader + kMacros + kMenuLine + "\n\r T :Op",
        {{body + kMenuLine.size() + 8, "the file ends inside option 1 of menu 1"}}},
-      {"bytes after the last entry", kHeader + kMacros + kMenuLine + kOption + " junk",
+      {"bytes after the last entry",
+       kHeader + kMacros + kMenuLine + kOption + " junk",
        {{body + kMenuLine.size() + kOption.size() + 1, "the bytes after the last entry"}}},
-      {"a refused file", " 5 10  0 3 ",
+      {"a refused file",
+       " 5 10  0 3 ",
        {{5, "the file holds 3 macros; the four reserved ones are always there"}}},
   };
 }
@@ -105,11 +109,13 @@ TEST(TextNotices, EveryCorrectionAndGuessIsNoticedWhereItStands) {
     readText(c.text, &notices);
     ASSERT_EQ(notices.seen.size(), c.expected.size()) << c.name << ": " << [&] {
       std::string all;
-      for (const TextNotice& n : notices.seen) all += std::to_string(n.offset) + " " + n.what + "\n";
+      for (const TextNotice& n : notices.seen)
+        all += std::to_string(n.offset) + " " + n.what + "\n";
       return all;
     }();
     for (size_t i = 0; i < c.expected.size(); ++i) {
-      EXPECT_EQ(notices.seen[i].offset, c.expected[i].offset) << c.name << ": " << notices.seen[i].what;
+      EXPECT_EQ(notices.seen[i].offset, c.expected[i].offset)
+          << c.name << ": " << notices.seen[i].what;
       EXPECT_EQ(notices.seen[i].what.find(c.expected[i].what), 0u)
           << c.name << ": " << notices.seen[i].what;
     }
@@ -143,8 +149,8 @@ TEST(TextNotices, WhatSaveWritesHasNothingToNotice) {
     mmetest::buildRandomDocument(doc, seed, mmetest::Flavour::AnyFile);
     Notices notices;
     EXPECT_EQ(readText(mmetest::savedText(doc), &notices).result, 0);
-    EXPECT_TRUE(notices.seen.empty()) << seed << ": " << notices.seen.front().offset << " "
-                                      << notices.seen.front().what;
+    EXPECT_TRUE(notices.seen.empty())
+        << seed << ": " << notices.seen.front().offset << " " << notices.seen.front().what;
     if (HasFailure()) break;
   }
 }

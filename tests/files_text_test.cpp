@@ -11,11 +11,13 @@
 #include "model/checks.h"
 #include "support/menu_documents.h"
 #include "support/random_documents.h"
+#include "support/text_pieces.h"
 
 namespace {
 
 using namespace mme;
 using namespace std::string_literals;
+using namespace mmetest::text_pieces;
 using mmetest::addMacro;
 using mmetest::addMenu;
 using mmetest::addOption;
@@ -216,14 +218,6 @@ TEST(TextResolve, KindAndNumberGiveATarget) {
   for (const Case& c : cases)
     EXPECT_EQ(resolveTarget(index, c.kind, c.number), c.want) << char(c.kind) << c.number;
 }
-
-// The header and slots of the initial document, for the malformed files below.
-const std::string kHeader = " 5 10  1 4  X00  X00  X00  X21  X22  X23  X24 ";
-const std::string kMacros =
-    "\n\r T :Up\t 1 \n\r S\xB8S\n\r T :Down\t 1 \n\r S\xB0S"
-    "\n\r T :Left\t 1 \n\r S\xB5S\n\r T :Right\t 1 \n\r S\xB3S";
-const std::string kMenuLine = "\n\r T :Main\t 7 1 30 12 ";
-const std::string kOption = "\n\r T :Opt\t 0 \n\r\n\r U\n\r U";
 
 struct MalformedCase {
   const char* name;
