@@ -98,6 +98,7 @@ TEST(TryOutEndToEnd, RefusalsAreOneLineAndStatus1) {
       {"--try " + (dir.path() / "CUT.TMU").string(),
        "not a well-formed image: offset 10: the image ends inside its header"},
       {"--try " + (dir.path() / "NONE.TMU").string(), "NONE.TMU: cannot read ("},
+      {"--try /dev/zero", "/dev/zero: too large (over 65535 bytes"},
       {"--try " + kExample + " --try-log " + (dir.path() / "no" / "try.log").string(),
        "try.log: cannot write ("},
       {"--try " + kExample, "mme: --try needs a terminal on standard input and output"},

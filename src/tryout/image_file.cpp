@@ -1,10 +1,11 @@
 #include "tryout/image_file.h"
 
+#include "formats/menu_image.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace tryout {
@@ -20,8 +21,20 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
     error = path + ": cannot read (" + std::strerror(errno) + ")";
     return false;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  // Never more than one byte past the largest image: a device or a huge file is refused
+  // without being read whole.
+  std::vector<uint8_t> bytes(mme::kMaxImageSize + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) {
+    error = path + ": cannot read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (bytes.size() > mme::kMaxImageSize) {
+    error = path + ": too large (over " + std::to_string(mme::kMaxImageSize) +
+            " bytes, more than any valid file)";
+    return false;
+  }
   if (const auto fault = mme::readImage(bytes, image)) {
     error = path + ": not a well-formed image: " + fault->text();
     return false;
