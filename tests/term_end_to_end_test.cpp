@@ -24,9 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
 constexpr uint32_t kLightGrey = 0xAAAAAA;
+using mmetest::ProgramRun;
 using mmetest::PtySession;
+using mmetest::runWithoutTerminal;
 
 bool has(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -89,21 +90,6 @@ TEST(TermEndToEnd, SigtermGivesTheTerminalBack) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 
   mmetest::expectTerminalGivenBack(s);
-}
-
-struct ProgramRun {
-  std::string output;
-  int status;
-};
-
-ProgramRun runWithoutTerminal(const std::string& arguments) {
-  ProgramRun r;
-  FILE* p = popen((kMme + " " + arguments + " </dev/null").c_str(), "r");
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-  r.status = pclose(p);
-  return r;
 }
 
 TEST(TermEndToEnd, WithoutATerminalTheMouseIsMissing) {

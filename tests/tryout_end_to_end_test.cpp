@@ -13,9 +13,10 @@
 
 namespace {
 
+using mmetest::ProgramRun;
 using mmetest::PtySession;
+using mmetest::runWithoutTerminal;
 
-const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
 const std::string kExample = std::string(MME_TEST_DATA) + "/example.TMU";
 
 bool has(const std::string& text, const std::string& part) {
@@ -72,22 +73,6 @@ TEST(TryOutEndToEnd, MalformedImageIsRefusedBeforeTheScreenIsTaken) {
   EXPECT_FALSE(dir.exists("try.log")) << "nothing is created for a refused image";
 }
 
-struct ProgramRun {
-  std::string output;
-  int status;
-};
-
-// mme without a terminal, its standard error read.
-ProgramRun runWithoutTerminal(const std::string& arguments) {
-  ProgramRun r;
-  FILE* p = popen((kMme + " " + arguments + " </dev/null 2>&1 >/dev/null").c_str(), "r");
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-  r.status = pclose(p);
-  return r;
-}
-
 TEST(TryOutEndToEnd, RefusalsAreOneLineAndStatus1) {
   mmetest::TempDir dir;
   dir.write("CUT.TMU", std::string(10, '\0'));
@@ -104,7 +89,7 @@ TEST(TryOutEndToEnd, RefusalsAreOneLineAndStatus1) {
       {"--try " + kExample, "mme: --try needs a terminal on standard input and output"},
   };
   for (const auto& c : kCases) {
-    const ProgramRun r = runWithoutTerminal(c.arguments);
+    const ProgramRun r = runWithoutTerminal(c.arguments + " 2>&1 >/dev/null");
     EXPECT_EQ(WEXITSTATUS(r.status), 1) << c.arguments;
     EXPECT_TRUE(has(r.output, c.message)) << c.arguments << ": " << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace mmetest {
@@ -121,6 +122,16 @@ void expectTerminalGivenBack(const PtySession& s) {
   EXPECT_FALSE(s.vt.altScreen);
   EXPECT_EQ(s.vt.mouseMode, 0);
   EXPECT_TRUE(s.vt.cursorVisible);
+}
+
+ProgramRun runWithoutTerminal(const std::string& shellArguments) {
+  ProgramRun r;
+  FILE* p = popen((kMme + " </dev/null " + shellArguments).c_str(), "r");
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+  r.status = pclose(p);
+  return r;
 }
 
 std::string sgrMove(int col, int row) {

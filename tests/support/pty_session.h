@@ -45,6 +45,14 @@ class PtySession {
 void expectTerminalGivenBack(const PtySession& s);
 
 // SGR mouse reports for cell (col, row), 0-based.
+// mme without a terminal: standard input from /dev/null, `shellArguments` as a shell reads
+// them (redirections included), what comes on standard output and the exit status.
+struct ProgramRun {
+  std::string output;
+  int status;
+};
+ProgramRun runWithoutTerminal(const std::string& shellArguments);
+
 std::string sgrMove(int col, int row);
 std::string sgrClick(int col, int row, int button = 0);
 
