@@ -165,11 +165,12 @@ bool MouseDriver::applyEvents(Machine& machine) {
     const Event e = events_.front();
     events_.pop_front();
     any = true;
-    if (e.kind == Event::Move || e.kind == Event::Jump) {
-      if (e.kind == Event::Move)
-        moveTo(e.col, e.row);
-      else
-        jumpTo(e.col, e.row);
+    if (e.kind == Event::Move) {
+      moveTo(e.col, e.row);
+      continue;
+    }
+    if (e.kind == Event::Jump) {
+      jumpTo(e.col, e.row);
       continue;
     }
     if (e.atCell && !applyButtonCell(machine, e)) continue;
