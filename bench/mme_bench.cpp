@@ -84,15 +84,21 @@ std::string documentText(int scale) {
   return mme::menuTextBytes(doc);
 }
 
+// A text file read as Load reads it and laid out as Save lays it out.
+void loadText(mme::MenuData& doc, mme::EditorState& state, const std::string& text,
+              QuietReporter& reporter) {
+  mme::initDocument(doc, state);
+  mme::readMenuText(doc, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                    reporter);
+  mme::layoutImage(doc);
+}
+
 // Read, lay out, write the image and the text again: the work of one load and one save.
 void roundTrip(const std::string& text, size_t& imageBytes) {
   mme::MenuData doc;
   mme::EditorState state;
-  mme::initDocument(doc, state);
   QuietReporter reporter;
-  mme::readMenuText(doc, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                    reporter);
-  mme::layoutImage(doc);
+  loadText(doc, state, text, reporter);
   mme::MemorySink image;
   uint8_t tooLarge = 0xFF;
   const bool written = mme::writeImage(doc, image, reporter, tooLarge) == 0;
@@ -106,11 +112,8 @@ void roundTrip(const std::string& text, size_t& imageBytes) {
 void sourceRoundTrip(const std::string& text, size_t& sourceBytes) {
   mme::MenuData doc;
   mme::EditorState state;
-  mme::initDocument(doc, state);
   QuietReporter reporter;
-  mme::readMenuText(doc, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                    reporter);
-  mme::layoutImage(doc);
+  loadText(doc, state, text, reporter);
   const std::string source = mme::menuSourceText(doc);
   mme::MenuData back;
   mme::initDocument(back, state);
