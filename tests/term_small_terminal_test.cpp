@@ -28,19 +28,31 @@ struct NoticeCase {
 };
 
 const std::vector<NoticeCase> kNoticeCases = {
-    {"a row short", {80, 24}, false, false,
+    {"a row short",
+     {80, 24},
+     false,
+     false,
      {"this one is 80 x 24", "enlarge the window to 25 rows, or press Ctrl+C twice to leave"}},
-    {"a row short, the terminal takes requests", {80, 24}, false, true,
+    {"a row short, the terminal takes requests",
+     {80, 24},
+     false,
+     true,
      {"this one is 80 x 24", "Press R to ask the terminal for 25 rows."}},
     {"columns short", {79, 25}, false, false, {"79 x 25", "enlarge the window to 80 columns"}},
-    {"both short", {60, 20}, false, true,
+    {"both short",
+     {60, 20},
+     false,
+     true,
      {"60 x 20", "enlarge the window to 80 x 25", "ask the terminal for 80 x 25"}},
     {"two rows", {59, 2}, false, false, {"59 x 2", "Ctrl+C twice to leave"}},
     {"two rows after a first Ctrl+C", {59, 2}, true, true, {"59 x 2", "Press Ctrl+C again"}},
     {"one row", {59, 1}, true, true, {"59 x 1"}},
     {"narrow", {12, 25}, true, false, {"12 x 25", "Press Ctrl+C again to end mme"}},
     {"very narrow", {6, 1}, false, false, {"6 x 1"}},
-    {"a first Ctrl+C", {80, 24}, true, true,
+    {"a first Ctrl+C",
+     {80, 24},
+     true,
+     true,
      {"Press Ctrl+C again to end mme; changes since the last save are lost",
       "ask the terminal for 25 rows"}},
 };
@@ -122,8 +134,9 @@ TEST(SmallTerminalEndToEnd, EightyByTwentyFourSaysHowToGoOnAndLeave) {
   PtySession s;
   s.resize(80, 24);
   ASSERT_TRUE(s.waitFor([&] {
-    return has(noticeText(s.vt),
-               "this one is 80 x 24: enlarge the window to 25 rows, or press Ctrl+C twice to leave");
+    return has(
+        noticeText(s.vt),
+        "this one is 80 x 24: enlarge the window to 25 rows, or press Ctrl+C twice to leave");
   })) << screenText(s.vt, 3);
   EXPECT_FALSE(has(noticeText(s.vt), "Press R")) << "this terminal does not say it takes requests";
   s.send("r");
@@ -164,8 +177,7 @@ TEST(SmallTerminalEndToEnd, TheSizeShowsAtAnyWidth) {
   PtySession s;
   ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
   s.resize(59, 2);
-  ASSERT_TRUE(s.waitFor([&] { return has(screenText(s.vt, 2), "59 x 2"); }))
-      << screenText(s.vt, 3);
+  ASSERT_TRUE(s.waitFor([&] { return has(screenText(s.vt, 2), "59 x 2"); })) << screenText(s.vt, 3);
   for (int r = 0; r < 2; ++r) EXPECT_EQ(s.vt.rowText(r, 59), std::string(21, ' ')) << r;
 }
 

@@ -352,7 +352,8 @@ Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
     case 'b':
     case 'c':
     case 'd':  // rxvt's Shift+cursor keys
-      return complete(length, letterKey(static_cast<char>(c.final - 'a' + 'A'), modifiers | kShift));
+      return complete(length,
+                      letterKey(static_cast<char>(c.final - 'a' + 'A'), modifiers | kShift));
     default:
       return complete(length, letterKey(c.final, modifiers));
   }

@@ -66,11 +66,10 @@ std::vector<std::string> smallTerminalLines(TerminalSize size, bool endAsked, bo
   const std::string own = sizeText(size.cols, size.rows);
   const std::string needed = sizeText(pc::kColumns, pc::kRows);
   const std::string leave = ", or press Ctrl+C twice to leave.";
-  const std::string firsts[] = {
-      "mme needs a terminal of " + needed + " or more; this one is " + own +
-          ": enlarge the window to " + wanted(size) + leave,
-      own + ": mme needs " + needed + "; enlarge the window" + leave,
-      own + ": mme needs " + needed + "."};
+  const std::string firsts[] = {"mme needs a terminal of " + needed + " or more; this one is " +
+                                    own + ": enlarge the window to " + wanted(size) + leave,
+                                own + ": mme needs " + needed + "; enlarge the window" + leave,
+                                own + ": mme needs " + needed + "."};
   std::vector<std::string> rest;
   if (endAsked) rest.emplace_back(kEndNotice);
   if (offerResize)
