@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -28,6 +29,7 @@ bool promptShown(const mmetest::EmulatedTerminal& vt) {
 }
 
 TEST(TermStop, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
+  if (access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "skipped: no /bin/sh to start mme as a job";
   PtySession s(mmetest::OtherProgram({"/bin/sh", "-i"}), {"PS1=$ ", "ENV="});
   ASSERT_TRUE(s.waitFor([&] { return promptShown(s.vt); })) << screenText(s.vt);
   s.send(mmetest::mmeBinary() + "\r");
@@ -55,6 +57,31 @@ TEST(TermStop, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   s.send("exit\r");
   const int status = s.waitForExit();
   EXPECT_TRUE(WIFEXITED(status)) << status;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// mme leads a session of its own here, as the command of a tmux pane does: no shell could
+// continue it, so the system ignores the stop, and mme takes the terminal over again at once.
+TEST(TermStop, WhereNoShellControlsTheJobCtrlZCarriesOn) {
+  PtySession s;
+  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << screenText(s.vt);
+  s.send("\x1a");
+  ASSERT_TRUE(s.waitFor([&] { return count(s.output, "\x1b[?1049h") == 2; }))
+      << "given back and taken again";
+  s.send(mmetest::sgrMove(55, 0));
+  ASSERT_TRUE(s.waitFor([&] {
+    return s.vt.rowText(24).find("Disk I/O or End of Menu Editing") != std::string::npos;
+  })) << screenText(s.vt);
+  EXPECT_TRUE(s.vt.altScreen);
+  EXPECT_NE(s.vt.mouseMode, 0);
+  termios during{};
+  tcgetattr(s.slave(), &during);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw again";
 }
 
 }  // namespace
