@@ -108,6 +108,25 @@ const std::vector<Case> kCases = {
     {"F1 rxvt", "\x1b[11~", {key(-59)}},
     {"F1 Linux console", "\x1b[[A", {key(-59)}},
     {"F5 Linux console", "\x1b[[E", {key(-63)}},
+    // rxvt's function keys: Shift+F1 and F2 send F11's and F12's bytes, Shift+F3 to F10 the
+    // numbers after them, and the final says Shift ($), Ctrl (^) or both (@).
+    {"Shift+F1 rxvt is F11", "\x1b[23~", {key(-0x85)}},
+    {"Shift+F3 rxvt", "\x1b[25~", {key(-0x56)}},
+    {"Shift+F4 rxvt", "\x1b[26~", {key(-0x57)}},
+    {"Shift+F5 rxvt", "\x1b[28~", {key(-0x58)}},
+    {"Shift+F6 rxvt", "\x1b[29~", {key(-0x59)}},
+    {"Shift+F7 rxvt", "\x1b[31~", {key(-0x5A)}},
+    {"Shift+F10 rxvt", "\x1b[34~", {key(-0x5D)}},
+    {"Shift+F11 rxvt", "\x1b[23$", {key(-0x87)}},
+    {"Shift+F12 rxvt", "\x1b[24$", {key(-0x88)}},
+    {"Ctrl+F1 rxvt", "\x1b[11^", {key(-0x5E)}},
+    {"Ctrl+F5 rxvt", "\x1b[15^", {key(-0x62)}},
+    {"Ctrl+F10 rxvt", "\x1b[21^", {key(-0x67)}},
+    {"Ctrl+F11 rxvt", "\x1b[23^", {key(-0x89)}},
+    {"Ctrl+F12 rxvt", "\x1b[24^", {key(-0x8A)}},
+    {"Ctrl+Shift+F3 rxvt is Ctrl+F3", "\x1b[25^", {key(-0x60)}},
+    {"Ctrl+Shift+F12 rxvt is Ctrl+F12", "\x1b[24@", {key(-0x8A)}},
+    {"unknown number with rxvt's Shift", "\x1b[99$x", {key('x')}},
     // Cursor and editing keys.
     {"Up", "\x1b[A", {key(-72)}},
     {"Down application mode", "\x1bOB", {key(-80)}},
@@ -131,6 +150,22 @@ const std::vector<Case> kCases = {
     {"Ctrl+Home", "\x1b[1;5H", {key(-119)}},
     {"Ctrl+PgUp", "\x1b[5;5~", {key(-132)}},
     {"Shift+Up is Up", "\x1b[1;2A", {key(-72)}},
+    // rxvt's editing keys with Shift, Ctrl and both; the key after them is a key of its own.
+    {"Shift+Ins rxvt", "\x1b[2$", {key(-0x52)}},
+    {"Shift+Del rxvt", "\x1b[3$", {key(-0x53)}},
+    {"Shift+Home rxvt", "\x1b[7$", {key(-0x47)}},
+    {"Shift+End rxvt", "\x1b[8$", {key(-0x4F)}},
+    {"Shift+Del rxvt before a key", "\x1b[3$a", {key(-0x53), key('a')}},
+    {"Shift+Ins rxvt before a sequence", "\x1b[2$\x1b[A", {key(-0x52), key(-72)}},
+    {"Ctrl+Ins rxvt", "\x1b[2^", {key(-0x92)}},
+    {"Ctrl+Del rxvt", "\x1b[3^", {key(-0x93)}},
+    {"Ctrl+Home rxvt", "\x1b[7^", {key(-0x77)}},
+    {"Ctrl+End rxvt", "\x1b[8^", {key(-0x75)}},
+    {"Ctrl+PgUp rxvt", "\x1b[5^", {key(-0x84)}},
+    {"Ctrl+Shift+PgDn rxvt", "\x1b[6@", {key(-0x76)}},
+    {"Shift+Up rxvt", "\x1b[a", {key(-72)}},
+    {"Shift+Left rxvt", "\x1b[d", {key(-75)}},
+    {"a report with $ after its parameters", "\x1b[4;1$yq", {key('q')}},
     {"Shift+Tab", "\x1b[Z", {key(-15)}},
     // Alt as an Esc prefix.
     {"Alt+Q", "\x1bq", {key(-16)}},
@@ -161,7 +196,36 @@ const std::vector<Case> kCases = {
     {"Alt+-", "\x1b-", {key(-130)}},
     {"Alt+=", "\x1b=", {key(-131)}},
     {"Esc before a key Alt ignores", "\x1b;", {key(27), key(';')}},
-    {"Esc before a sequence", "\x1b\x1b[A", {key(27), key(-72)}},
+    // Alt as an Esc prefix on a key that sends a sequence (rxvt, xterm's metaSendsEscape).
+    {"Alt+Up", "\x1b\x1b[A", {key(-0x98)}},
+    {"Alt+Up application mode", "\x1b\x1bOA", {key(-0x98)}},
+    {"Alt+Right", "\x1b\x1b[C", {key(-0x9D)}},
+    {"Alt+Home rxvt", "\x1b\x1b[7~", {key(-0x97)}},
+    {"Alt+Del", "\x1b\x1b[3~", {key(-0xA3)}},
+    {"Alt+PgDn", "\x1b\x1b[6~", {key(-0xA1)}},
+    {"Alt+F1 application mode", "\x1b\x1bOP", {key(-0x68)}},
+    {"Alt+F1 Linux console", "\x1b\x1b[[A", {key(-0x68)}},
+    {"Alt+F3 rxvt", "\x1b\x1b[13~", {key(-0x6A)}},
+    {"Alt+F10", "\x1b\x1b[21~", {key(-0x71)}},
+    {"Alt+F11", "\x1b\x1b[23~", {key(-0x8B)}},
+    {"Alt+F12", "\x1b\x1b[24~", {key(-0x8C)}},
+    {"Alt+Shift+F3 rxvt is Alt+F3", "\x1b\x1b[25~", {key(-0x6A)}},
+    {"Alt+Ctrl+F2 rxvt is Alt+F2", "\x1b\x1b[12^", {key(-0x69)}},
+    {"Alt+Shift+Ins rxvt", "\x1b\x1b[2$", {key(-0xA2)}},
+    {"Alt+Ctrl+Up rxvt is Alt+Up", "\x1b\x1bOa", {key(-0x98)}},
+    {"Alt+Shift+Tab is Shift+Tab", "\x1b\x1b[Z", {key(-15)}},
+    {"Alt+Ctrl+A kitty form", "\x1b\x1b[97;5u", {key(-30)}},
+    {"Alt and a key unknown", "\x1b\x1b[99zq", {key('q')}},
+    {"Esc before a mouse report", "\x1b\x1b[<0;10;5M", {key(27), press(Button::Left, 9, 4)}},
+    {"Esc before an old mouse report", "\x1b\x1b[M !!", {key(27), press(Button::Left, 0, 0)}},
+    {"Esc before a focus report", "\x1b\x1b[O", {key(27), event(Kind::FocusLost)}},
+    {"Esc before focus gained", "\x1b\x1b[I", {key(27)}},
+    {"Esc before a device attributes answer",
+     "\x1b\x1b[?62c",
+     {key(27), event(Kind::DeviceAttributes)}},
+    {"Esc before Alt+Q", "\x1b\x1bq", {key(27), key(-16)}},
+    {"Esc before Alt+O before Enter", "\x1b\x1bO\r", {key(27), key(-24), key(13)}},
+    {"three Escs before Up", "\x1b\x1b\x1b[A", {key(27), key(-0x98)}},
     {"Alt+O before a mouse report", "\x1bO\x1b[<0;59;2M", {key(-24), press(Button::Left, 58, 1)}},
     {"Alt+O before Enter", "\x1bO\r", {key(-24), key(13)}},
     {"Alt+O before a space", "\x1bO ", {key(-24), key(' ')}},
@@ -221,6 +285,13 @@ const std::vector<Case> kCases = {
     {"focus gained ignored", "\x1b[I", {}},
     {"kitty protocol answer", "\x1b[?1u", {event(Kind::KittyKeyboard)}},
     {"device attributes", "\x1b[?62;22c", {event(Kind::DeviceAttributes)}},
+    {"cursor shape answer", "\x1bP1$r2 q\x1b\\", {{Kind::CursorShape, 2}}},
+    {"cursor shape answer, old xterm's validity", "\x1bP0$r4 q\x1b\\", {{Kind::CursorShape, 4}}},
+    {"cursor shape answer then a key", "\x1bP1$r5 q\x1b\\x", {{Kind::CursorShape, 5}, key('x')}},
+    {"refused request answer", "\x1bP0$r\x1b\\", {}},
+    {"other setting answer", "\x1bP1$r0m\x1b\\", {}},
+    {"device control string broken off", "\x1bP1$r2\x1b[A", {key(-72)}},
+    {"Alt+Shift+P before a key", "\x1bPa", {key(-25), key('a')}},
     {"unknown sequence dropped", "\x1b[99zq", {key('q')}},
     {"overlong sequence dropped whole", "\x1b[" + std::string(100, '1') + "~q", {key('q')}},
     {"overlong sequence ends at an Esc", "\x1b[" + std::string(100, '1') + "\x1b[A", {key(-72)}},
@@ -276,9 +347,26 @@ TEST(TermDecoder, EscOAfterTheTimeoutIsAltO) {
   EXPECT_EQ(show(decodeInput("\x1bO", true).events), show({key(-24)}));
 }
 
+// ESC P may begin the terminal's answer; alone it is Alt+P (Alt+Shift+P).
+TEST(TermDecoder, EscPAfterTheTimeoutIsAltP) {
+  EXPECT_TRUE(decodeInput("\x1bP", false).escPending);
+  EXPECT_EQ(show(decodeInput("\x1bP", true).events), show({key(-25)}));
+}
+
+// Two Escs may be Alt with a sequence still arriving; alone they are Esc twice.
+TEST(TermDecoder, TwoEscsWaitForTheTimeout) {
+  const auto waiting = decodeInput("\x1b\x1b", false);
+  EXPECT_TRUE(waiting.events.empty());
+  EXPECT_TRUE(waiting.escPending);
+  EXPECT_EQ(show(decodeInput("\x1b\x1b", true).events), show({key(27), key(27)}));
+  EXPECT_TRUE(decodeInput("\x1b\x1bO", false).escPending);
+  EXPECT_EQ(show(decodeInput("\x1b\x1bO", true).events), show({key(27), key(-24)}));
+}
+
 // Once ESC [ has come, the rest of a sequence is on its way: never text.
 TEST(TermDecoder, UnfinishedSequenceNeverTimesOutIntoText) {
-  for (const std::string bytes : {"\x1b[", "\x1b[<0;10", "\x1b[1;5", "\x1b[M !"}) {
+  for (const std::string bytes :
+       {"\x1b[", "\x1b[<0;10", "\x1b[1;5", "\x1b[M !", "\x1b\x1b[", "\x1b\x1b[1", "\x1bP1$r2 q"}) {
     const auto r = decodeInput(bytes, true);
     EXPECT_TRUE(r.events.empty()) << printable(bytes);
     EXPECT_EQ(r.consumed, 0u) << printable(bytes);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +272,15 @@ TEST_F(HostOnPty, CtrlCTwiceWhereNoKeysAreReadEnds) {
   EXPECT_TRUE(machine.keyboard.empty());
 }
 
+// Ctrl+Z stops mme only where no keys are read (shown on a shell's job in
+// term_stop_test.cpp); in an entry box or the recorder it is a key.
+TEST_F(HostOnPty, CtrlZIsAKeyWhereTheProgramReadsKeys) {
+  machine.consoleIo(0xFF);
+  send("\x1a");
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 26);
+}
+
 TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
   machine.consoleIo(0xFF);  // the program asks for a key
   send("\x03\x03");
@@ -280,9 +290,15 @@ TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
   EXPECT_FALSE(host.endRequested());
 }
 
+// What the terminal answers to the set-up's queries, besides the device attributes.
+struct TerminalAnswers {
+  bool kittyKeyboard = false;
+  const char* cursorShape = nullptr;  // the answer to the request for the cursor's shape
+};
+
 // Everything a host writes to its terminal from start to end, with the BIOS cursor shown or
-// not; the device-attributes query of the end is answered.
-std::string wholeSessionOutput(bool cursorShown) {
+// not. The terminal answers the queries as it reads them; the host reads the answers.
+std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
   Pty pty;
   std::mutex mutex;
   std::string output;
@@ -297,14 +313,34 @@ std::string wholeSessionOutput(bool cursorShown) {
       const ssize_t n = read(pty.master, buffer, sizeof buffer);
       if (n <= 0) continue;
       const std::string_view got(buffer, static_cast<size_t>(n));
-      if (got.find("\x1b[c") != std::string_view::npos) (void)!write(pty.master, "\x1b[?62c", 6);
+      std::string reply;
+      if (answers.cursorShape && got.find("\x1bP$q q\x1b\\") != std::string_view::npos)
+        reply += answers.cursorShape;
+      if (answers.kittyKeyboard && got.find("\x1b[?u") != std::string_view::npos)
+        reply += "\x1b[?0u";
+      if (got.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62c";
+      (void)!write(pty.master, reply.data(), reply.size());
       const std::lock_guard lock(mutex);
       output += got;
     }
   });
+  auto written = [&](std::string_view part) {
+    const std::lock_guard lock(mutex);
+    return output.find(part) != std::string::npos;
+  };
   {
     term::TerminalHost host{pty.slave, pty.slave, term::ColourMode::Ansi16};
     pc::Machine machine{host};
+    // The answers are read: the host has switched its keyboard mode.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!written(answers.kittyKeyboard ? term::kKittyKeyboardOn : term::kModifyOtherKeysOn)) {
+      if (std::chrono::steady_clock::now() > until) {
+        ADD_FAILURE() << "the host never took the terminal's answers";
+        break;
+      }
+      host.pump(machine, false);
+      std::this_thread::sleep_for(1ms);
+    }
     pc::Regs r;
     r.ax = 0x0100;
     r.cx = cursorShown ? 0x0607 : 0x2000;
@@ -320,6 +356,10 @@ bool has(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
+bool setsCursorShape(const std::string& text) {
+  return std::regex_search(text, std::regex("\x1b\\[[0-9]* q"));
+}
+
 // The terminal's own settings come back as the user had them, not as a default.
 TEST(TermHost, GivesBackTheUsersSettings) {
   const std::string out = wholeSessionOutput(false);
@@ -327,9 +367,9 @@ TEST(TermHost, GivesBackTheUsersSettings) {
   EXPECT_LT(out.find("\x1b[?1036s"), out.find("\x1b[?1036h")) << "saved before it is set";
   EXPECT_TRUE(has(out, "\x1b[?1036r"));
   EXPECT_FALSE(has(out, "\x1b[?1036l"));
-  EXPECT_TRUE(has(out, "\x1b[>4m")) << "modifyOtherKeys as configured";
+  EXPECT_LT(out.find("\x1b[>4;2m"), out.find("\x1b[>4m")) << "modifyOtherKeys as configured";
   EXPECT_FALSE(has(out, "\x1b[>4;0m"));
-  EXPECT_FALSE(has(out, " q")) << "the cursor's shape was never touched";
+  EXPECT_FALSE(setsCursorShape(out)) << "the cursor's shape was never touched";
 }
 
 TEST(TermHost, ResetsTheCursorShapeOnlyOnceItWasSet) {
@@ -337,6 +377,27 @@ TEST(TermHost, ResetsTheCursorShapeOnlyOnceItWasSet) {
   ASSERT_TRUE(has(out, "\x1b[4 q"));
   EXPECT_GT(out.rfind("\x1b[0 q"), out.rfind("\x1b[4 q"));
   EXPECT_NE(out.rfind("\x1b[0 q"), std::string::npos);
+}
+
+// The shape the terminal told comes back, not its default; an answer it refused or did not
+// give leaves the default.
+TEST(TermHost, PutsBackTheCursorShapeTheTerminalTold) {
+  const std::string out = wholeSessionOutput(true, {false, "\x1bP1$r2 q\x1b\\"});
+  ASSERT_TRUE(has(out, "\x1b[4 q"));
+  EXPECT_GT(out.rfind("\x1b[2 q"), out.rfind("\x1b[4 q"));
+  EXPECT_FALSE(has(out, "\x1b[0 q"));
+
+  const std::string refused = wholeSessionOutput(true, {false, "\x1bP0$r\x1b\\"});
+  EXPECT_GT(refused.rfind("\x1b[0 q"), refused.rfind("\x1b[4 q"));
+}
+
+// kitty takes modifyOtherKeys for an error: with its own protocol on, neither it nor its
+// reset is sent.
+TEST(TermHost, NoModifyOtherKeysWhereTheKittyProtocolIsOn) {
+  const std::string out = wholeSessionOutput(false, {true, nullptr});
+  EXPECT_TRUE(has(out, "\x1b[>1u"));
+  EXPECT_FALSE(has(out, "\x1b[>4"));
+  EXPECT_TRUE(has(out, "\x1b[<u")) << "the kitty protocol is switched off again";
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ struct Parsed {
   size_t length = 0;  // 0: incomplete
   std::vector<InputEvent> events;
   bool discarding = false;  // an overlong sequence, the rest of it still to come
+  bool report = false;      // the terminal's own report (mouse, focus, an answer), no key
 };
 
 Parsed complete(size_t length) {
@@ -188,6 +189,12 @@ Parsed complete(size_t length) {
 }
 Parsed complete(size_t length, InputEvent e) {
   return {length, {e}};
+}
+Parsed report(size_t length) {
+  return {length, {}, false, true};
+}
+Parsed report(size_t length, InputEvent e) {
+  return {length, {e}, false, true};
 }
 Parsed complete(size_t length, std::optional<int> key) {
   if (!key) return complete(length);
@@ -223,8 +230,32 @@ std::optional<InputEvent> sgrMouse(const Csi& c) {
   return e;
 }
 
-std::optional<int> tildeKey(const Csi& c) {
-  const int n = c.param(0, 0), modifiers = modifierBits(c.param(1, 1));
+// rxvt's finals for its numbered keys: ~ plain, $ Shift, ^ Ctrl, @ Ctrl+Shift.
+int rxvtFinalModifiers(char final) {
+  switch (final) {
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return kCtrl | kShift;
+    default:
+      return 0;
+  }
+}
+
+// rxvt's and the Linux console's Shift+F3 to Shift+F10 (their Shift+F1 and Shift+F2 send
+// F11 and F12): the numbers that follow 24, with gaps where F5 and F7 would be.
+std::optional<NamedKey> shiftedFunctionKey(int n) {
+  static constexpr int kNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int k = 0; k < 8; ++k)
+    if (kNumbers[k] == n) return functionKey(k + 3);
+  return std::nullopt;
+}
+
+std::optional<int> tildeKey(const Csi& c, int extraModifiers) {
+  const int n = c.param(0, 0);
+  const int modifiers = modifierBits(c.param(1, 1)) | rxvtFinalModifiers(c.final) | extraModifiers;
   switch (n) {
     case 1:
     case 7:
@@ -256,8 +287,10 @@ std::optional<int> tildeKey(const Csi& c) {
     case 24:
       return namedKeyCode(functionKey(n - 12), modifiers);
     case 27:
-      return modifiedKey(c.param(2, 0), modifierBits(c.param(1, 1)));
+      if (c.final != '~') return std::nullopt;
+      return modifiedKey(c.param(2, 0), modifierBits(c.param(1, 1)) | extraModifiers);
     default:
+      if (const auto f = shiftedFunctionKey(n)) return namedKeyCode(*f, modifiers | kShift);
       return std::nullopt;
   }
 }
@@ -287,29 +320,42 @@ std::optional<int> letterKey(char final, int modifiers) {
   }
 }
 
-Parsed dispatchCsi(const Csi& c, size_t length) {
+// `extraModifiers`: Alt, when an Esc came before the sequence.
+Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
   if (c.prefix == '<') {
-    if (c.final != 'M' && c.final != 'm') return complete(length);
+    if (c.final != 'M' && c.final != 'm') return report(length);
     const auto e = sgrMouse(c);
-    return e ? complete(length, *e) : complete(length);
+    return e ? report(length, *e) : report(length);
   }
   if (c.prefix == '?') {
-    if (c.final == 'u') return complete(length, InputEvent{Kind::KittyKeyboard});
-    if (c.final == 'c') return complete(length, InputEvent{Kind::DeviceAttributes});
-    return complete(length);
+    if (c.final == 'u') return report(length, InputEvent{Kind::KittyKeyboard});
+    if (c.final == 'c') return report(length, InputEvent{Kind::DeviceAttributes});
+    return report(length);
   }
-  if (c.prefix != 0) return complete(length);
+  if (c.prefix != 0) return report(length);
+  const int modifiers = modifierBits(c.param(1, 1)) | extraModifiers;
   switch (c.final) {
     case '~':
-      return complete(length, tildeKey(c));
+    case '$':
+    case '^':
+    case '@':
+      return complete(length, tildeKey(c, extraModifiers));
     case 'u':
-      return complete(length, modifiedKey(c.param(0, 0), modifierBits(c.param(1, 1))));
+      return complete(length, modifiedKey(c.param(0, 0), modifiers));
     case 'Z':
-      return complete(length, -0x0F);  // Shift+Tab
+      return complete(length, -0x0F);  // Shift+Tab; with Alt too, as in the kitty form
     case 'O':
-      return complete(length, InputEvent{Kind::FocusLost});
+      return report(length, InputEvent{Kind::FocusLost});
+    case 'I':
+      return report(length);  // focus gained
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt's Shift+cursor keys
+      return complete(length,
+                      letterKey(static_cast<char>(c.final - 'a' + 'A'), modifiers | kShift));
     default:
-      return complete(length, letterKey(c.final, modifierBits(c.param(1, 1))));
+      return complete(length, letterKey(c.final, modifiers));
   }
 }
 
@@ -319,17 +365,17 @@ Parsed x10Mouse(std::string_view s) {
   const int b = static_cast<unsigned char>(s[3]) - 32;
   const int col = static_cast<unsigned char>(s[4]) - 33;
   const int row = static_cast<unsigned char>(s[5]) - 33;
-  if (b < 0 || col < 0 || row < 0 || (b & 64)) return complete(6);
+  if (b < 0 || col < 0 || row < 0 || (b & 64)) return report(6);
   InputEvent e{Kind::MouseMove, 0, col, row};
   const int button = b & 3;
-  if (b & 32) return complete(6, e);
+  if (b & 32) return report(6, e);
   if (button == 3)
     e.kind = Kind::MouseReleaseAll;
   else {
     e.kind = Kind::MousePress;
     e.button = buttonOf(button);
   }
-  return complete(6, e);
+  return report(6, e);
 }
 
 bool isParameterOrIntermediate(unsigned char b) {
@@ -351,14 +397,20 @@ Parsed skipOverlong(std::string_view s) {
   return {s.size(), {}, true};
 }
 
+// rxvt sends Shift with its numbered keys as a final `$` (ESC [ 2 $ Shift+Ins), which
+// elsewhere is an intermediate byte: it is the final after one number and nothing else.
+bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
+  return b == '$' && c.prefix == 0 && c.params.empty() && value >= 0;
+}
+
 // s starts with ESC [.
-Parsed parseCsi(std::string_view s) {
+Parsed parseCsi(std::string_view s, int extraModifiers) {
   if (s.size() < 3) return {};
   if (s[2] == 'M') return x10Mouse(s);
   if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A ... E
     if (s.size() < 4) return {};
     if (s[3] >= 'A' && s[3] <= 'E')
-      return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), 0));
+      return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), extraModifiers));
     return complete(4);
   }
   Csi c;
@@ -377,12 +429,12 @@ Parsed parseCsi(std::string_view s) {
       subField = false;
     } else if (b == ':') {
       subField = true;
-    } else if (b >= 0x20 && b <= 0x2F) {
-      // an intermediate byte: no key we decode has one
-    } else if (b >= 0x40 && b <= 0x7E) {
+    } else if ((b >= 0x40 && b <= 0x7E) || isRxvtShiftFinal(c, value, b)) {
       c.params.push_back(value);
       c.final = static_cast<char>(b);
-      return dispatchCsi(c, i + 1);
+      return dispatchCsi(c, i + 1, extraModifiers);
+    } else if (b >= 0x20 && b <= 0x2F) {
+      // an intermediate byte: no key we decode has one
     } else {
       return complete(i);  // broken off: drop what came so far
     }
@@ -399,31 +451,88 @@ Parsed parseCsi(std::string_view s) {
 // Ctrl+cursor keys in lower case.
 std::optional<int> ss3Key(char final, int modifiers) {
   if (final == 'M') return 13;  // keypad Enter
-  if (final >= 'a' && final <= 'd') return letterKey(static_cast<char>(final - 'a' + 'A'), kCtrl);
+  if (final >= 'a' && final <= 'd')
+    return letterKey(static_cast<char>(final - 'a' + 'A'), modifiers | kCtrl);
   return letterKey(final, modifiers);
 }
 
 // s starts with ESC O. Without a final byte after its digits it was no sequence: Alt+O, and
 // what follows is decoded on its own.
-Parsed parseSs3(std::string_view s) {
+Parsed parseSs3(std::string_view s, int extraModifiers) {
   size_t i = 2;
   int modifier = 1;
   while (i < s.size() && i < kMaxSequence && s[i] >= '0' && s[i] <= '9') modifier = s[i++] - '0';
   if (i >= s.size()) return {};
   if (!isFinal(static_cast<unsigned char>(s[i]))) return complete(2, altKeyCode('o'));
-  return complete(i + 1, ss3Key(s[i], modifierBits(modifier)));
+  return complete(i + 1, ss3Key(s[i], modifierBits(modifier) | extraModifiers));
+}
+
+// The shapes a cursor can have: DECSCUSR's numbers.
+constexpr int kMaxCursorShape = 99;
+
+// The answer to a request for a setting (DECRQSS), ESC P Ps $ r Pt ESC \; of the settings
+// only the cursor's shape ("N SP q") is ever asked for.
+std::optional<InputEvent> settingAnswer(std::string_view body) {
+  if (body.size() < 3 || body[1] != '$' || body[2] != 'r') return std::nullopt;
+  std::string_view pt = body.substr(3);
+  if (pt.size() < 3 || !pt.ends_with(" q")) return std::nullopt;
+  pt.remove_suffix(2);
+  int shape = 0;
+  for (char ch : pt) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    shape = shape * 10 + (ch - '0');
+    if (shape > kMaxCursorShape) return std::nullopt;
+  }
+  return InputEvent{Kind::CursorShape, shape};
+}
+
+// s starts with ESC P and a digit: a device control string, which only comes as an answer.
+// It runs to the string terminator ESC \; an Esc before anything else breaks it off.
+Parsed parseDcs(std::string_view s) {
+  for (size_t i = 2; i < s.size() && i < kMaxSequence; ++i) {
+    if (s[i] != kEsc) continue;
+    if (i + 1 >= s.size()) return {};
+    if (s[i + 1] != '\\') return report(i);
+    const auto answer = settingAnswer(s.substr(2, i - 2));
+    return answer ? report(i + 2, *answer) : report(i + 2);
+  }
+  if (s.size() >= kMaxSequence) return report(kMaxSequence);
+  return {};
+}
+
+bool isDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// s starts with ESC ESC: Alt with a key that sends a sequence, as rxvt and xterm's
+// metaSendsEscape give it (ESC ESC [ A Alt+Up), or Esc before a report or another Esc.
+Parsed parseAltSequence(std::string_view s, bool alone) {
+  if (s.size() == 2) return alone ? Parsed{2, {keyEvent(27), keyEvent(27)}} : Parsed{};
+  if (s[2] != '[' && s[2] != 'O') return complete(1, 27);
+  if (s[2] == 'O' && s.size() == 3)
+    return alone ? Parsed{3, {keyEvent(27), keyEvent(*altKeyCode('o'))}} : Parsed{};
+  Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt) : parseSs3(s.substr(1), kAlt);
+  if (p.length == 0) return p;
+  if (p.report || (s[2] == 'O' && p.length == 2)) return complete(1, 27);
+  p.length += 1;
+  return p;
 }
 
 // s starts with ESC; `alone`: no more bytes will come to complete it.
 Parsed parseEscape(std::string_view s, bool alone) {
   if (s.size() == 1) return alone ? complete(1, 27) : Parsed{};
   const unsigned char next = static_cast<unsigned char>(s[1]);
-  if (next == '[') return parseCsi(s);
+  if (next == '[') return parseCsi(s, 0);
   if (next == 'O') {
     if (s.size() == 2) return alone ? complete(2, altKeyCode('o')) : Parsed{};
-    return parseSs3(s);
+    return parseSs3(s, 0);
   }
-  if (next == kEsc || next >= 0x80) return complete(1, 27);
+  if (next == 'P') {
+    if (s.size() == 2) return alone ? complete(2, altKeyCode('p')) : Parsed{};
+    if (isDigit(s[2])) return parseDcs(s);
+  }
+  if (next == kEsc) return parseAltSequence(s, alone);
+  if (next >= 0x80) return complete(1, 27);
   if (const auto alt = altKeyCode(next)) return complete(2, alt);
   // Esc followed by a key Alt does nothing with: both as they are.
   return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
@@ -450,8 +559,11 @@ Parsed parseUtf8(std::string_view s) {
   return complete(length, characterKey(ch));
 }
 
+// What a pending Esc may still become decides itself by the timeout: Esc, Alt+O, Alt+P, two
+// Escs, or Esc and Alt+O.
 bool escTimeoutDecides(std::string_view rest) {
-  return rest == "\x1b" || rest == "\x1bO";
+  return rest == "\x1b" || rest == "\x1bO" || rest == "\x1bP" || rest == "\x1b\x1b" ||
+         rest == "\x1b\x1bO";
 }
 
 }  // namespace

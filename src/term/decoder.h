@@ -20,7 +20,8 @@ struct InputEvent {
     MouseReleaseAll,  // a release that does not say which button (the old X10 form)
     FocusLost,        // the terminal lost focus: buttons held now will not report their release
     KittyKeyboard,    // the terminal answered the query of the kitty keyboard protocol
-    DeviceAttributes  // the terminal answered the device-attributes query
+    DeviceAttributes,  // the terminal answered the device-attributes query
+    CursorShape        // the terminal told its cursor's shape: `key` is its DECSCUSR number
   };
   Kind kind = Kind::Key;
   int key = 0;

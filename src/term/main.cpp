@@ -44,7 +44,8 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
 
 // The image is read and checked whole, and the log opened, before the terminal is taken,
 // so that a refusal is one line on a terminal as it was.
-int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config) {
+int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config,
+             bool mayAskForSize) {
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(options.tryImage, image, error)) {
@@ -70,7 +71,7 @@ int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::Mac
       std::fprintf(file, "%s\n", line.c_str());
       std::fflush(file);  // a script may read it while the try-out runs
     };
-  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
   pc::Machine machine(host, config);
   for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
   try {
@@ -105,7 +106,10 @@ int runMme(int argc, char** argv) {
                                  std::getenv("TMUX")};
   const term::ColourMode colours = term::chooseColourMode(facts);
   const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
-  if (!options.tryImage.empty()) return tryImage(options, colours, config);
+  const bool mayAskForSize = term::takesSizeRequests(
+      {termName, std::getenv("VTE_VERSION"), std::getenv("XTERM_VERSION"),
+       std::getenv("KITTY_WINDOW_ID"), std::getenv("STY"), std::getenv("TMUX")});
+  if (!options.tryImage.empty()) return tryImage(options, colours, config, mayAskForSize);
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     NoTerminalHost host;
@@ -114,7 +118,7 @@ int runMme(int argc, char** argv) {
     std::fputs("mme: a terminal is needed on standard input and output\n", stderr);
     return 1;
   }
-  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours);
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
   run(host, options, config);
   return host.endRequested() ? kEndedByCtrlC : 0;
 }

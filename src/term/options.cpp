@@ -77,4 +77,11 @@ ColourMode chooseColourMode(const DisplayFacts& f) {
   return ColourMode::Ansi16;
 }
 
+bool takesSizeRequests(const TerminalFacts& f) {
+  auto set = [](const char* v) { return v && *v; };
+  if (set(f.sty) || set(f.tmux) || set(f.xtermVersion) || set(f.kittyWindow)) return false;
+  const std::string_view termName = f.term ? f.term : "";
+  return set(f.vteVersion) || termName.starts_with("rxvt");
+}
+
 }  // namespace term

@@ -44,4 +44,20 @@ struct DisplayFacts {
 // whatever the terminal outside it says.
 ColourMode chooseColourMode(const DisplayFacts& facts);
 
+// Which terminal mme runs in, as its environment tells.
+struct TerminalFacts {
+  const char* term = nullptr;          // $TERM
+  const char* vteVersion = nullptr;    // $VTE_VERSION: a terminal built on VTE
+  const char* xtermVersion = nullptr;  // $XTERM_VERSION: xterm
+  const char* kittyWindow = nullptr;   // $KITTY_WINDOW_ID: kitty
+  const char* sty = nullptr;           // $STY: inside GNU screen
+  const char* tmux = nullptr;          // $TMUX: inside tmux
+};
+
+// Whether the terminal is known to take a program's request for its size (XTWINOPS 8):
+// VTE's terminals and rxvt do; xterm refuses it unless its window operations are allowed,
+// kitty never takes it, and inside tmux or screen the window is not the program's to size.
+// The variables of a terminal started from another tell the inner one.
+bool takesSizeRequests(const TerminalFacts& facts);
+
 }  // namespace term

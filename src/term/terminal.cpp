@@ -23,12 +23,12 @@ const std::string_view kTerminalSetUp =
     "\x1b[?1036s\x1b[?1036h"                        // Alt sends an Esc prefix (the user's kept)
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every motion, in SGR form
     "\x1b[?1004h"                                   // focus reports
-    "\x1b[>4;2m"                                    // modifyOtherKeys, where there is one
+    "\x1bP$q q\x1b\\"                               // asks for the cursor's shape, to put it back
     "\x1b[?u\x1b[c";  // asks for the kitty protocol; the device attributes answer in any case
 
-// The user's own settings come back: modifyOtherKeys as configured, 1036 as saved.
+// The user's own settings come back: 1036 as saved.
 const std::string_view kTerminalTearDown =
-    "\x1b[<u\x1b[>4m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036r"
+    "\x1b[<u\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036r"
     "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 namespace {
@@ -45,6 +45,10 @@ struct SignalContext {
   termios saved{};
   volatile sig_atomic_t active = 0;        // the terminal is in our modes now
   volatile sig_atomic_t cursorShaped = 0;  // the BIOS cursor was shown: its shape was set
+  volatile sig_atomic_t usersCursorShape = -1;  // as the terminal told it; -1 unknown
+  volatile sig_atomic_t kittyKeyboard = 0;      // the terminal took the kitty keyboard protocol
+  volatile sig_atomic_t modifyOtherKeys = 0;    // modifyOtherKeys was asked for
+  sigset_t handled{};                           // every signal with a handler here
   bool atExitRegistered = false;
 };
 SignalContext signalContext;
@@ -74,6 +78,33 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
+// ESC [ N SP q, built without the library: a signal handler writes it.
+void writeCursorShape(int fd, int shape) {
+  char bytes[8] = {'\x1b', '['};
+  size_t n = 2;
+  if (shape >= 10) bytes[n++] = static_cast<char>('0' + shape / 10 % 10);
+  bytes[n++] = static_cast<char>('0' + shape % 10);
+  bytes[n++] = ' ';
+  bytes[n++] = 'q';
+  writeAll(fd, {bytes, n});
+}
+
+// The modes of the set-up undone, the cursor's shape the user's again when it was changed
+// (or the terminal's default, when the terminal did not tell it). Async-signal-safe.
+void writeTearDown(int fd) {
+  SignalContext& c = signalContext;
+  if (c.modifyOtherKeys) writeAll(fd, kModifyOtherKeysReset);
+  writeAll(fd, kTerminalTearDown);
+  if (c.cursorShaped) {
+    if (c.usersCursorShape >= 0)
+      writeCursorShape(fd, c.usersCursorShape);
+    else
+      writeAll(fd, kCursorShapeReset);
+  }
+  c.modifyOtherKeys = 0;
+  c.kittyKeyboard = 0;
+}
+
 // Async-signal-safe: prebuilt strings and tcsetattr. Input still unread (mouse reports in
 // flight) is discarded with TCSAFLUSH so that the shell never sees it. The handlers that call
 // it block every signal handled here, so that a second one cannot cut it short; the flag is
@@ -81,8 +112,7 @@ void writeAll(int fd, std::string_view bytes) {
 void giveBack() {
   SignalContext& c = signalContext;
   if (!c.active) return;
-  writeAll(c.out, kTerminalTearDown);
-  if (c.cursorShaped) writeAll(c.out, kCursorShapeReset);
+  writeTearDown(c.out);
   tcsetattr(c.in, TCSAFLUSH, &c.saved);
   c.active = 0;
 }
@@ -104,10 +134,23 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
+void install(int sig, void (*handler)(int), int flags, const sigset_t& mask);
+
+// The whole job stops, as the terminal's own Ctrl+Z would stop it, so that the shell sees it
+// stopped and `fg` continues it. A job that no shell controls (an orphaned process group)
+// the system does not stop: it goes on at once, and takes the terminal over again.
 void onStop(int) {
   const int saved = errno;
   giveBack();
-  kill(getpid(), SIGSTOP);
+  signal(SIGTSTP, SIG_DFL);
+  kill(0, SIGTSTP);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);  // stopped here until continued
+  sigprocmask(SIG_BLOCK, &own, nullptr);
+  install(SIGTSTP, onStop, SA_RESTART, signalContext.handled);
+  note(kNoteContinued);
   errno = saved;
 }
 
@@ -136,6 +179,7 @@ void install(int sig, void (*handler)(int), int flags, const sigset_t& mask) {
 
 void installHandlers() {
   const sigset_t all = handledSignals();
+  signalContext.handled = all;
   sigset_t none;
   sigemptyset(&none);
   forEachFatalSignal([&](int sig) { install(sig, onFatalSignal, SA_RESETHAND, all); });
@@ -190,8 +234,7 @@ Terminal::~Terminal() {
   if (c.active) {
     // Let the replies and mouse reports already on their way arrive before the terminal
     // goes back to the shell: ask for the device attributes and read up to their answer.
-    writeAll(out_, kTerminalTearDown);
-    if (c.cursorShaped) writeAll(out_, kCursorShapeReset);
+    writeTearDown(out_);
     writeAll(out_, "\x1b[c");
     const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainMilliseconds);
     std::string input;
@@ -206,6 +249,7 @@ Terminal::~Terminal() {
     c.active = 0;
   }
   c.cursorShaped = 0;
+  c.usersCursorShape = -1;
   removeHandlers();
   if (c.pipeRead >= 0) close(c.pipeRead);
   if (c.pipeWrite >= 0) close(c.pipeWrite);
@@ -262,6 +306,27 @@ void Terminal::waitFor(int timeoutMs, bool withSignals) {
 
 void Terminal::noteCursorShaped() {
   signalContext.cursorShaped = 1;
+}
+
+void Terminal::noteUsersCursorShape(int shape) {
+  signalContext.usersCursorShape = shape;
+}
+
+void Terminal::kittyKeyboardAccepted() {
+  signalContext.kittyKeyboard = 1;
+  writeAll(out_, kKittyKeyboardOn);
+}
+
+// Marked before it is sent: a signal in between resets what was never set, which is harmless.
+void Terminal::queriesAnswered() {
+  SignalContext& c = signalContext;
+  if (!c.active || c.kittyKeyboard || c.modifyOtherKeys) return;
+  c.modifyOtherKeys = 1;
+  writeAll(out_, kModifyOtherKeysOn);
+}
+
+void Terminal::stop() {
+  raise(SIGTSTP);
 }
 
 Terminal::Signals Terminal::takeSignals() {

@@ -39,6 +39,16 @@ class Terminal {
   void resume();
   // The cursor's shape has been set: giving the terminal back resets it.
   void noteCursorShaped();
+  // The shape the terminal said its cursor has: the one that giving it back restores.
+  void noteUsersCursorShape(int shape);
+  // The terminal has the kitty keyboard protocol: it is switched on, and modifyOtherKeys,
+  // which kitty takes for an error, is never asked for.
+  void kittyKeyboardAccepted();
+  // The terminal has answered the set-up's queries: without the kitty protocol, xterm's
+  // modifyOtherKeys is asked for.
+  void queriesAnswered();
+  // Stops mme as a shell's job: the terminal is given back until it continues.
+  void stop();
   TerminalSize size() const;
 
  private:
@@ -53,8 +63,12 @@ class Terminal {
 // The bytes that set the terminal up and give it back, in the order they are written.
 extern const std::string_view kTerminalSetUp;
 extern const std::string_view kTerminalTearDown;
-// Follows the tear-down once the cursor's shape was set.
+// Follows the tear-down once the cursor's shape was set, when the terminal did not say what
+// its shape was.
 inline constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
+// modifyOtherKeys on, and back as the user configured it (before the tear-down).
+inline constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;2m";
+inline constexpr std::string_view kModifyOtherKeysReset = "\x1b[>4m";
 // Switches the kitty keyboard protocol on, once the terminal has said it has it.
 inline constexpr std::string_view kKittyKeyboardOn = "\x1b[>1u";
 

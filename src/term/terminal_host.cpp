@@ -14,6 +14,7 @@ constexpr size_t kReadLimit = 4096;
 
 constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 constexpr int kCtrlC = 3;
+constexpr int kCtrlZ = 26;
 constexpr uint8_t kEndNoticeAttr = 0x70;
 
 unsigned bitOf(pc::Button b) {
@@ -51,23 +52,13 @@ void overlayEndNotice(pc::Frame& frame) {
   }
 }
 
-std::string cutTo(std::string text, int cols) {
-  if (static_cast<int>(text.size()) > cols) text.resize(static_cast<size_t>(cols));
-  return text;
-}
-
 }  // namespace
 
-std::string smallTerminalNotice(TerminalSize size, bool endAsked) {
-  const std::string text = "mme needs a terminal of 80 x 25 or more; this one is " +
-                           std::to_string(size.cols) + " x " + std::to_string(size.rows);
-  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + cutTo(text, size.cols);
-  if (endAsked && size.rows > 1) out += "\x1b[2;1H" + cutTo(std::string(kEndNotice), size.cols);
-  return out;
-}
-
-TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours)
-    : terminal_(inFd, outFd), colours_(colours), tooSmall_(tooSmall(terminal_.size())) {}
+TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskForSize)
+    : terminal_(inFd, outFd),
+      colours_(colours),
+      mayAskForSize_(mayAskForSize),
+      tooSmall_(tooSmall(terminal_.size())) {}
 
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine) || !wait) return;
@@ -170,17 +161,24 @@ bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& 
         break;
       }
       case Kind::KittyKeyboard:
-        terminal_.write(kKittyKeyboardOn);
-        break;
       case Kind::DeviceAttributes:
+      case Kind::CursorShape:
+        takeAnswer(e);
         break;
     }
   }
   return delivered;
 }
 
-// The host's own input comes first: Ctrl+C where the program does not read keys, whatever
-// comes while the machine is hidden, and the key or press that ends a pause.
+// The terminal's answers to the set-up's queries; the device attributes come last.
+void TerminalHost::takeAnswer(const InputEvent& e) {
+  if (e.kind == Kind::KittyKeyboard) terminal_.kittyKeyboardAccepted();
+  if (e.kind == Kind::DeviceAttributes) terminal_.queriesAnswered();
+  if (e.kind == Kind::CursorShape) terminal_.noteUsersCursorShape(e.key);
+}
+
+// The host's own input comes first: Ctrl+C and Ctrl+Z where the program does not read keys,
+// whatever comes while the machine is hidden, and the key or press that ends a pause.
 bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
   const bool isKey = e.kind == Kind::Key;
   const bool isButton =
@@ -192,8 +190,20 @@ bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
     return true;
   }
   takeEndNoticeAway();
-  if (tooSmall_) return true;
+  if (isKey && e.key == kCtrlZ && !machine.readingKeys()) {
+    terminal_.stop();
+    return true;
+  }
+  if (tooSmall_) {
+    if (isKey) keyWhileTooSmall(e.key);
+    return true;
+  }
   return pausing_ && endsPause(e);
+}
+
+void TerminalHost::keyWhileTooSmall(int key) {
+  if (!mayAskForSize_ || (key != kAskForSizeKey && key != kAskForSizeKey - 'A' + 'a')) return;
+  terminal_.write(sizeRequest(terminal_.size()));
 }
 
 bool TerminalHost::endsPause(const InputEvent& e) {
@@ -291,7 +301,8 @@ void TerminalHost::takeEndNoticeAway() {
 void TerminalHost::present(pc::Machine& machine) {
   if (tooSmall_) {
     if (!noticeShown_)
-      terminal_.write(smallTerminalNotice(terminal_.size(), endAskedAt_.has_value()));
+      terminal_.write(
+          smallTerminalNotice(terminal_.size(), endAskedAt_.has_value(), mayAskForSize_));
     noticeShown_ = true;
     shown_.reset();
     return;

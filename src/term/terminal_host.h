@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "term/decoder.h"
 #include "term/frame_writer.h"
+#include "term/small_terminal_notice.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -20,17 +21,10 @@ constexpr std::chrono::milliseconds kEscTimeout{25};
 // How long a first Ctrl+C waits for the second that ends mme.
 constexpr std::chrono::milliseconds kEndConfirmTime{3000};
 
-// Shown over the bottom row after a first Ctrl+C.
-inline constexpr std::string_view kEndNotice =
-    "Press Ctrl+C again to end mme; changes since the last save are lost";
-
-// What is shown while the terminal is smaller than the PC's screen; the end notice below
-// it after a first Ctrl+C.
-std::string smallTerminalNotice(TerminalSize size, bool endAsked);
-
 class TerminalHost : public pc::Host {
  public:
-  TerminalHost(int inFd, int outFd, ColourMode colours);
+  // `mayAskForSize`: the terminal takes a request for its size, which a too-small one offers.
+  TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskForSize = false);
 
   void pump(pc::Machine& machine, bool wait) override;
   void bell(pc::Machine& machine) override;
@@ -65,8 +59,13 @@ class TerminalHost : public pc::Host {
   void askToEnd();
   void takeEndNoticeAway();
 
+  // A key read while the machine is hidden: the one that asks for a size that fits.
+  void keyWhileTooSmall(int key);
+  void takeAnswer(const InputEvent& e);
+
   Terminal terminal_;
   ColourMode colours_;
+  bool mayAskForSize_;
   std::string pending_;      // the start of a sequence still arriving
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;

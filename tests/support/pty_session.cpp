@@ -23,7 +23,20 @@ constexpr auto kPatience = 30s;  // shared machines are slow; nothing here depen
 
 }  // namespace
 
-PtySession::PtySession(std::vector<std::string> args) {
+std::string mmeBinary() {
+  return kMme;
+}
+
+PtySession::PtySession(std::vector<std::string> args, std::vector<std::string> extraEnv) {
+  args.insert(args.begin(), kMme);
+  start(std::move(args), std::move(extraEnv));
+}
+
+PtySession::PtySession(OtherProgram program, std::vector<std::string> extraEnv) {
+  start(std::move(program.argv), std::move(extraEnv));
+}
+
+void PtySession::start(std::vector<std::string> args, std::vector<std::string> extraEnv) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   grantpt(master_);
   unlockpt(master_);
@@ -31,7 +44,6 @@ PtySession::PtySession(std::vector<std::string> args) {
   resize(80, 25);
   tcgetattr(slave_, &before);
 
-  args.insert(args.begin(), kMme);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -39,6 +51,7 @@ PtySession::PtySession(std::vector<std::string> args) {
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     env.push_back(std::string("ASAN_OPTIONS=") + asan);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -106,6 +119,7 @@ void PtySession::readOutput(int timeoutMs) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
     vt.feed({buffer, static_cast<size_t>(n)});
+    output.append(buffer, static_cast<size_t>(n));
     send(vt.takeAnswers());
     timeoutMs = 0;
   }

@@ -7,16 +7,28 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/vterm_screen.h"
 
 namespace mmetest {
 
+// The path of the mme under test.
+std::string mmeBinary();
+
+// A program other than mme to start on the pseudo-terminal (a shell that starts mme as a job).
+struct OtherProgram {
+  explicit OtherProgram(std::vector<std::string> command) : argv(std::move(command)) {}
+  std::vector<std::string> argv;
+};
+
 // mme on the slave side of a pseudo-terminal whose master feeds an emulated terminal.
 class PtySession {
  public:
-  explicit PtySession(std::vector<std::string> args = {});
+  // mme with `args`; `extraEnv` ("NAME=value") adds to its small environment.
+  explicit PtySession(std::vector<std::string> args = {}, std::vector<std::string> extraEnv = {});
+  explicit PtySession(OtherProgram program, std::vector<std::string> extraEnv = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -29,11 +41,13 @@ class PtySession {
   int waitForExit();
 
   EmulatedTerminal vt{80, 25};
+  std::string output;  // every byte the program wrote, as the emulator got it
   termios before{};
   pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
 
  private:
+  void start(std::vector<std::string> argv, std::vector<std::string> extraEnv);
   void readOutput(int timeoutMs);
 
   int master_ = -1, slave_ = -1;
