@@ -29,6 +29,7 @@ class PtySession {
   int waitForExit();
 
   EmulatedTerminal vt{80, 25};
+  std::string received;  // every byte mme wrote, as it came
   termios before{};
   pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
