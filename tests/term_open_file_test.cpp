@@ -147,6 +147,31 @@ TEST(TermOpenFile, TheImageMeansItsTextFileOnTheDriveGivenToTheFolder) {
   expectTitleGivenBack(ui.session().received);
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A stop gives the user's title back for the shell; going on names the window again.
+TEST(TermOpenFile, AStopGivesTheTitleBackAndGoingOnTakesItAgain) {
+  OpenFile ui({"@/example.TMT"});
+  PtySession& s = ui.session();
+  ui.waitTitle("mme \u2014 C:EXAMPLE.TMT");
+  kill(s.pid(), SIGTSTP);
+  ASSERT_TRUE(s.waitFor([&] { return s.received.rfind(kTitleRestore) != std::string::npos; }));
+  EXPECT_GT(s.received.rfind(kTitleRestore), s.received.rfind(kTitleSet));
+  const size_t stoppedAt = s.received.size();
+  kill(s.pid(), SIGCONT);
+  ASSERT_TRUE(s.waitFor([&] { return occurrences(s.received, kTitleSave) == 2; }))
+      << "saved again";
+  ASSERT_TRUE(s.waitFor([&] {
+    return s.received.find(kTitleSet + "mme \u2014 C:EXAMPLE.TMT\a", stoppedAt) !=
+           std::string::npos;
+  }));
+  EXPECT_LT(s.received.find(kTitleSave, stoppedAt), s.received.find(kTitleSet, stoppedAt));
+}
+
 TEST(TermOpenFile, ANewNameStartsAnEmptyDocumentOfThatName) {
   OpenFile ui({"@/NEW.TMT"});
   ui.waitText(1, 64, "C:NEW.TMT");
