@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +41,7 @@ TEST(TermOptions, BadOptionsGiveOneLine) {
       {"--bogus"},
       {"-x"},
       {"one.TMT", "two.TMT"},
+      {""},
       {"menu.txt"},
       {"--try", "A.TMU", "menu.TMT"},
       {"--drive"},
@@ -106,9 +106,7 @@ void PrintTo(const StartCase& c, std::ostream* os) {
 
 class TermStartFile : public ::testing::TestWithParam<StartCase> {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<mmetest::TempDir>();
-    root_ = dir_->path();
+  TermStartFile() {
     std::filesystem::create_directories(root_ / "sub");
     std::filesystem::create_directories(root_ / "other");
     for (const char* f : {"menu.tmt", "sub/IMG.TMU", "sub/img.tmt", "ALONE.TMU",
@@ -117,14 +115,13 @@ class TermStartFile : public ::testing::TestWithParam<StartCase> {
     std::filesystem::create_directories(root_ / "dir.tmt");
     std::filesystem::create_symlink("sub", root_ / "link");
   }
-  static void TearDownTestSuite() { dir_.reset(); }
-  static std::string expand(const std::string& arg) {
+  std::string expand(const std::string& arg) const {
     std::string out = arg;
     if (const auto at = out.find('@'); at != std::string::npos) out.replace(at, 1, root_.string());
     return out;
   }
-  static inline std::unique_ptr<mmetest::TempDir> dir_;
-  static inline std::filesystem::path root_;
+  mmetest::TempDir dir_;
+  const std::filesystem::path root_ = dir_.path();
 };
 
 TEST_P(TermStartFile, FolderDriveAndName) {

@@ -46,9 +46,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string& a = args[i];
     if (optionsEnded || !a.starts_with("-")) {
-      if (!o.file.empty())
+      if (a.empty())
+        r.error = "mme: an empty name names no file";
+      else if (!o.file.empty())
         r.error = "mme: one file at a time, not '" + o.file + "' and '" + a + "'";
-      o.file = a;
+      else
+        o.file = a;
     } else if (a == "--") {
       optionsEnded = true;
     } else if (a == "--mono") {

@@ -57,7 +57,7 @@ std::string resolveStartFile(const std::string& arg,
                              StartFile& start) {
   std::error_code ec;
   const fs::path path = fs::absolute(arg, ec);
-  if (ec || arg.empty()) return "mme: '" + arg + "' names no file";
+  if (ec) return "mme: " + arg + ": " + ec.message();
   start = {};
   if (fs::is_directory(path, ec)) {
     start.directory = path;
