@@ -1,5 +1,6 @@
 // Any byte stream as a menu text file: read it, lay it out, write both files again; read
-// again with an observer, as mmetool check does, which must not change what is read.
+// again with an observer, as mmetool check does, which must not change what is read. The
+// content of the document without a layout is the text file once it is laid out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mme::readMenuText(doc, std::span<const uint8_t>(data, size), reporter) != 0) return 0;
   mme::checkDocument(doc);
   mme::layoutImage(doc);
+  // What the window title compares is, once laid out, the text file itself.
+  if (mme::menuTextContent(doc) != mme::menuTextBytes(doc)) std::abort();
   mme::MemorySink image;
   uint8_t tooLarge = 0xFF;
   mme::writeImage(doc, image, reporter, tooLarge);

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/editor_fixture.h"
 #include "term/options.h"
 #include "term/terminfo.h"
 
@@ -38,7 +40,10 @@ TEST(TermOptions, BadOptionsGiveOneLine) {
   const std::vector<std::vector<std::string>> kBad = {
       {"--bogus"},
       {"-x"},
-      {"extra"},
+      {"one.TMT", "two.TMT"},
+      {""},
+      {"menu.txt"},
+      {"--try", "A.TMU", "menu.TMT"},
       {"--drive"},
       {"--drive", "D"},
       {"--drive", "D:/tmp"},
@@ -85,6 +90,86 @@ TEST(TermOptions, ColourModeFollowsTheOptionsAndTheTerminal) {
         << (c.facts.colorTerm ? c.facts.colorTerm : "-") << " " << c.facts.terminalColours << " "
         << (c.facts.sty ? c.facts.sty : "-") << " " << (c.facts.tmux ? c.facts.tmux : "-");
 }
+
+// `mme FILE`: which folder becomes which drive, and the DOS name the editor loads.
+struct StartCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the test's folder
+  int drive;                      // -1: refused
+  const char* folder;             // under the test's folder
+  const char* dosName;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TermStartFile : public ::testing::TestWithParam<StartCase> {
+ protected:
+  TermStartFile() {
+    std::filesystem::create_directories(root_ / "sub");
+    std::filesystem::create_directories(root_ / "other");
+    for (const char* f : {"menu.tmt", "sub/IMG.TMU", "sub/img.tmt", "ALONE.TMU",
+                          "longmenuname.tmt", "menu.txt"})
+      std::ofstream(root_ / f) << "x";
+    std::filesystem::create_directories(root_ / "dir.tmt");
+    std::filesystem::create_symlink("sub", root_ / "link");
+  }
+  std::string expand(const std::string& arg) const {
+    std::string out = arg;
+    if (const auto at = out.find('@'); at != std::string::npos) out.replace(at, 1, root_.string());
+    return out;
+  }
+  mmetest::TempDir dir_;
+  const std::filesystem::path root_ = dir_.path();
+};
+
+TEST_P(TermStartFile, FolderDriveAndName) {
+  const StartCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(expand(a));
+  const auto r = parseOptions(args);
+  if (c.drive < 0) {
+    EXPECT_NE(r.error, "");
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    return;
+  }
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.start.drive, c.drive);
+  EXPECT_TRUE(std::filesystem::equivalent(r.options.start.directory, root_ / c.folder))
+      << r.options.start.directory;
+  EXPECT_TRUE(r.options.start.directory.is_absolute());
+  EXPECT_EQ(r.options.start.dosName, c.dosName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TermStartFile,
+    ::testing::Values(
+        StartCase{"AFileIsLoadedFromC", {"@/menu.tmt"}, 2, ".", "MENU.TMT"},
+        StartCase{"AnImageMeansItsTextFile", {"@/sub/IMG.TMU"}, 2, "sub", "IMG.TMT"},
+        StartCase{"NoExtensionMeansTMT", {"@/menu"}, 2, ".", "MENU.TMT"},
+        StartCase{"ANewFileIsNamed", {"@/sub/NEW.TMT"}, 2, "sub", "NEW.TMT"},
+        StartCase{"ADirectoryOnly", {"@/sub"}, 2, "sub", ""},
+        StartCase{"ADirectoryNamedLikeAFile", {"@/dir.tmt"}, 2, "dir.tmt", ""},
+        StartCase{"AMappedFolderKeepsItsDrive",
+                  {"--drive", "D=@/sub", "@/sub/IMG.TMU"}, 3, "sub", "IMG.TMT"},
+        StartCase{"ALinkToAMappedFolderIsThatFolder",
+                  {"--drive", "E=@/sub", "@/link/img.tmt"}, 4, "sub", "IMG.TMT"},
+        StartCase{"MappedAfterTheFileToo", {"@/sub/img.tmt", "--drive", "F=@/sub"}, 5, "sub",
+                  "IMG.TMT"},
+        StartCase{"CTakenElsewhereGivesD",
+                  {"--drive", "C=@/other", "@/menu.tmt"}, 3, ".", "MENU.TMT"},
+        StartCase{"AnotherExtension", {"@/menu.txt"}, -1, "", ""},
+        StartCase{"ALongName", {"@/longmenuname.tmt"}, -1, "", ""},
+        StartCase{"AnImageWithoutItsTextFile", {"@/ALONE.TMU"}, -1, "", ""},
+        StartCase{"NoSuchFolder", {"@/nowhere/menu.tmt"}, -1, "", ""},
+        StartCase{"EveryDriveTaken",
+                  {"--drive", "A=@/other", "--drive", "B=@/other", "--drive", "C=@/other",
+                   "--drive", "D=@/other", "--drive", "E=@/other", "--drive", "F=@/other",
+                   "@/menu.tmt"},
+                  -1, "", ""},
+        StartCase{"ADashedNameAfterTheEndOfOptions", {"--", "@/menu.tmt"}, 2, ".", "MENU.TMT"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A compiled terminfo entry with `numbers` numeric capabilities, max_colors (the 14th) set.
 std::string terminfoEntry(int magic, int numbers, int colours, int width) {

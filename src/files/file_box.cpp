@@ -2,6 +2,7 @@
 
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
+#include "files/window_title.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
 #include "screen/widgets.h"
@@ -73,6 +74,7 @@ void runFileBox(Editor& ed) {
         if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) break;
         clearDocument(ed.doc, ed.state);
         drawTitleFileName(ed);  // the field is blank again, as the name is
+        rememberSavedDocument(ed);
         ed.shell.documentReplaced = 1;
         s.showMouse();
         return;

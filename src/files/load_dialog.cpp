@@ -7,6 +7,7 @@
 
 #include "files/save_flow.h"
 #include "files/status_reporter.h"
+#include "files/window_title.h"
 #include "formats/menu_text.h"
 #include "model/checks.h"
 #include "model/cp437.h"
@@ -250,6 +251,11 @@ int loadMenuData(Editor& ed) {
   char name[14];
   std::memcpy(name, ed.files.load.files[ed.files.load.chosen].name, sizeof name);
   ed.files.load.files.clear();
+  return loadMenuFile(ed, name);
+}
+
+int loadMenuFile(Editor& ed, const char* name) {
+  Screen& s = ed.scr;
   clearDocument(ed.doc, ed.state);
   ed.shell.documentReplaced = 1;
   std::vector<uint8_t> bytes;
@@ -260,10 +266,12 @@ int loadMenuData(Editor& ed) {
   if (!read || readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone
+    rememberSavedDocument(ed);
     return -1;
   }
   checkDocument(ed.doc);
   setCurrentFileName(ed, name);
+  rememberSavedDocument(ed);
   return 0;
 }
 

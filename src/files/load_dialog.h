@@ -9,6 +9,10 @@ struct Editor;
 // The Load command; sets documentReplaced to 1 whenever it replaced the document.
 // -1 when no file was read.
 int loadMenuData(Editor& ed);
+// Replaces the document by the text file `name` (a DOS name) on currentDrive, as the dialog
+// does with the file chosen; on failure its message has been shown and the document is the
+// initial one. Sets documentReplaced to 1. 0, or -1.
+int loadMenuFile(Editor& ed, const char* name);
 // 0 with the chosen entry set, or -1.
 int chooseMenuFile(Editor& ed);
 // The list of currentDrive's files; -1 on failure (the message has been shown).

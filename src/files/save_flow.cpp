@@ -8,6 +8,7 @@
 
 #include "files/dos_file_sink.h"
 #include "files/status_reporter.h"
+#include "files/window_title.h"
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
 #include "screen/editor.h"
@@ -160,6 +161,7 @@ int saveMenuData(Editor& ed) {
   if (ed.doc.currentFileName[0] == '\0') {
     setCurrentFileName(ed, ed.files.fileName);
   }
+  rememberSavedDocument(ed);
   return 0;
 }
 

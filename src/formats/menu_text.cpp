@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+
+#include "formats/menu_image.h"
 
 namespace mme {
 
@@ -21,18 +24,47 @@ char kindOf(const Target& t) {
   return '0';
 }
 
-int numberOf(const Target& t) {
-  if (const PopupMenu* m = t.menu()) return m->number;
-  if (const Macro* m = t.macro()) return m->number;
-  return 0;
-}
+// The numbers and own-state marks the text gives the records: those the last layout left in
+// them, or, for a document amid editing, its list positions and its options' own states as
+// the next layout will judge them.
+class TextNumbers {
+ public:
+  TextNumbers() = default;
+  explicit TextNumbers(const MenuData& doc) : byPosition_(true) {
+    int number = 0;
+    for (const PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next)
+      positions_[m] = ++number;
+    number = 0;
+    for (const Macro* m = doc.macros.first; m != nullptr && m->next != nullptr; m = m->next)
+      positions_[m] = ++number;
+  }
+
+  int of(const Target& t) const {
+    const Titled* record = t.record();
+    if (record == nullptr) return 0;
+    if (byPosition_) {
+      const auto it = positions_.find(record);
+      return it != positions_.end() ? it->second : 0;
+    }
+    if (const PopupMenu* m = t.menu()) return m->number;
+    if (const Macro* m = t.macro()) return m->number;
+    return 0;
+  }
+  bool ownState(const MenuOption& option) const {
+    return byPosition_ ? hasOwnMouseState(option.mouseState) : option.ownMouseState == 1;
+  }
+
+ private:
+  bool byPosition_ = false;
+  std::unordered_map<const Titled*, int> positions_;
+};
 
 void appendNumber(std::string& out, long value) {
   out += std::to_string(value);
 }
 
 // " X00 ", " X01 ", " X<kind><number> "; a movement slot names a macro, kind 2.
-void appendReference(std::string& out, const Target& t, int slot) {
+void appendReference(std::string& out, const Target& t, int slot, const TextNumbers& numbers) {
   out += " X";
   if (t.isNone()) {
     out += "00";
@@ -40,13 +72,14 @@ void appendReference(std::string& out, const Target& t, int slot) {
     out += "01";
   } else {
     out += isMovementSlot(slot) ? kKindMacro : kindOf(t);
-    appendNumber(out, numberOf(t));
+    appendNumber(out, numbers.of(t));
   }
   out += ' ';
 }
 
-void appendSlots(std::string& out, const MouseState& state) {
-  for (int slot = 0; slot < kSlotCount; ++slot) appendReference(out, state.targets[slot], slot);
+void appendSlots(std::string& out, const MouseState& state, const TextNumbers& numbers) {
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    appendReference(out, state.targets[slot], slot, numbers);
 }
 
 void appendTitleLine(std::string& out, const char* title) {
@@ -71,7 +104,7 @@ void appendMacro(std::string& out, const Macro& macro) {
   out += 'S';
 }
 
-void appendOption(std::string& out, const MenuOption& option) {
+void appendOption(std::string& out, const MenuOption& option, const TextNumbers& numbers) {
   appendTitleLine(out, option.title);
   out += ' ';
   appendNumber(out, option.seq.keyCount);
@@ -86,22 +119,22 @@ void appendOption(std::string& out, const MenuOption& option) {
   if (option.followTarget.isNone()) {
     out += " U";
   } else {
-    appendReference(out, option.followTarget, Lt_Btn);
+    appendReference(out, option.followTarget, Lt_Btn, numbers);
   }
   out += kLineBreak;
-  if (option.ownMouseState == 1) {
+  if (numbers.ownState(option)) {
     out += " R ";
     appendNumber(out, option.mouseState.xSensitivity);
     out += ' ';
     appendNumber(out, option.mouseState.ySensitivity);
     out += ' ';
-    appendSlots(out, option.mouseState);
+    appendSlots(out, option.mouseState, numbers);
   } else {
     out += " U";
   }
 }
 
-void appendMenu(std::string& out, const PopupMenu& menu) {
+void appendMenu(std::string& out, const PopupMenu& menu, const TextNumbers& numbers) {
   appendTitleLine(out, menu.title);
   for (long value : {menu.attribute, menu.optionCount, menu.x, menu.y}) {
     out += ' ';
@@ -111,7 +144,7 @@ void appendMenu(std::string& out, const PopupMenu& menu) {
   int written = 0;
   for (const MenuOption* o = menu.firstOption;
        o != nullptr && o->next != nullptr && written < menu.optionCount; o = o->next, ++written)
-    appendOption(out, *o);
+    appendOption(out, *o, numbers);
 }
 
 // The reader's view of the file: a position that never passes the end, and the observer
@@ -592,7 +625,9 @@ void encodeTextKey(KeyCode code, std::string& out) {
   }
 }
 
-std::string menuTextBytes(const MenuData& doc) {
+namespace {
+
+std::string textBytes(const MenuData& doc, const TextNumbers& numbers) {
   std::string out;
   const MouseState& global = doc.globalMouseState;
   // " %d %d " twice: the sensitivities, then the menu and the macro count.
@@ -604,14 +639,24 @@ std::string menuTextBytes(const MenuData& doc) {
     appendNumber(out, second);
     out += ' ';
   }
-  appendSlots(out, global);
+  appendSlots(out, global, numbers);
   int written = 0;
   for (const Macro* m = doc.macros.first;
        m != nullptr && m->next != nullptr && written < doc.macroCount; m = m->next, ++written)
     appendMacro(out, *m);
   for (const PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next)
-    appendMenu(out, *m);
+    appendMenu(out, *m, numbers);
   return out;
+}
+
+}  // namespace
+
+std::string menuTextBytes(const MenuData& doc) {
+  return textBytes(doc, TextNumbers());
+}
+
+std::string menuTextContent(const MenuData& doc) {
+  return textBytes(doc, TextNumbers(doc));
 }
 
 int writeMenuText(const MenuData& doc, ByteSink& sink) {

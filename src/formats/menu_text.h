@@ -24,6 +24,11 @@ void encodeTextKey(KeyCode code, std::string& out);
 
 // The text file of a laid-out document (the numbers come from layoutImage).
 std::string menuTextBytes(const MenuData& doc);
+// What the text file of a document amid editing holds, without laying it out (which would
+// change it): references by list position, own mouse states as a save judges them, pop-ups
+// where they stand. Two states of a document give the same bytes exactly when they hold the
+// same menus, options, macros and mouse states.
+std::string menuTextContent(const MenuData& doc);
 // Writes that text through `sink` and closes it: 0, or -1 when a write or the close failed.
 int writeMenuText(const MenuData& doc, ByteSink& sink);
 

@@ -27,6 +27,9 @@ struct FileState {
   char fileName[26] = {};
   uint8_t imageTooLarge = 0;
   LoadDialogState load;
+  // What the document held when it was last loaded, saved or started afresh (its text file's
+  // content), so that the window title can tell whether it has changed since.
+  std::string savedContent;
 };
 
 }  // namespace mme

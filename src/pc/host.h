@@ -34,6 +34,10 @@ class Host {
 
   // Whether a mouse driver is installed on this machine.
   virtual bool mousePresent() const { return true; }
+
+  // The title of the window the machine is shown in (UTF-8), as the program running on it
+  // would have it named; not part of the PC's screen. A host without a window ignores it.
+  virtual void windowTitle(Machine&, std::string_view /*title*/) {}
 };
 
 // A host with nothing to say: no input ever, a mouse present. A program that waits for input

@@ -46,6 +46,7 @@ class Machine {
 
   void pause(int milliseconds) { host_->pause(*this, milliseconds); }
   void standardOutput(std::string_view bytes) { host_->standardOutput(*this, bytes); }
+  void windowTitle(std::string_view title) { host_->windowTitle(*this, title); }
 
   Frame frame() const;
 

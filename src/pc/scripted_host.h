@@ -40,6 +40,7 @@ class ScriptedHost : public Host {
   }
   bool mousePresent() const override { return mouse; }
   void standardOutput(Machine&, std::string_view bytes) override { output.append(bytes); }
+  void windowTitle(Machine&, std::string_view title) override { titles.emplace_back(title); }
 
   bool done() const { return next_ >= steps_.size(); }
 
@@ -49,6 +50,7 @@ class ScriptedHost : public Host {
   // Looks at the machine during each pause, when a message shown for its length stands.
   Check onPause;
   std::string output;
+  std::vector<std::string> titles;  // every window title the program gave, in order
 
  private:
   struct Step {

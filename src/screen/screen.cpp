@@ -185,6 +185,10 @@ void Screen::writeStandardOutput(const char* text) {
   pc_.standardOutput(text);
 }
 
+void Screen::setWindowTitle(std::string_view title) {
+  pc_.windowTitle(title);
+}
+
 void Screen::pause(int milliseconds) {
   pc_.pause(milliseconds);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "model/document.h"
 #include "pc/machine.h"
@@ -86,6 +87,8 @@ class Screen : public ScreenState {
   void keyboardFunctionFF();
   void bell();
   void writeStandardOutput(const char* text);
+  // The host's window title (UTF-8), outside the PC's screen.
+  void setWindowTitle(std::string_view title);
   void pause(int milliseconds);
 
   // Mouse.

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "files/file_box.h"
+#include "files/load_dialog.h"
+#include "files/save_flow.h"
+#include "files/window_title.h"
 #include "macros/macro_list.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
@@ -46,6 +49,12 @@ bool initMouse(Editor& ed) {
   return true;
 }
 
+void redrawPanels(Editor& ed) {
+  drawMenuListPanel(ed);
+  drawMacroListPanel(ed);
+  drawMouseStatePanel(ed, ed.doc.globalMouseState, PanelForm::Global);
+}
+
 void handleFileCompartment(Editor& ed) {
   Screen& s = ed.scr;
   s.showHints(57, 1, 4, "Disk I/O or End of Menu Editing", nullptr);
@@ -57,11 +66,7 @@ void handleFileCompartment(Editor& ed) {
   s.confineMouse(0, 0, 79, 24, s.clickCol, s.clickRow);
   s.invertCells(57, 1, 4);
   s.restoreRect(59, 2, 11, 7, ed.shell.fileBoxSave);
-  if (ed.shell.documentReplaced == 1) {
-    drawMenuListPanel(ed);
-    drawMacroListPanel(ed);
-    drawMouseStatePanel(ed, ed.doc.globalMouseState, PanelForm::Global);
-  }
+  if (ed.shell.documentReplaced == 1) redrawPanels(ed);
 }
 
 }  // namespace
@@ -77,12 +82,26 @@ bool startUp(Editor& ed) {
   ed.shell.startDrive = ed.shell.currentDrive = static_cast<uint8_t>(ed.dos.getCurrentDrive());
   s.showMouse();
   ed.shell.editorRunning = 1;
+  rememberSavedDocument(ed);
   return true;
+}
+
+void openStartFile(Editor& ed, const std::string& name) {
+  uint8_t area[pc::kDtaSize] = {};
+  if (ed.dos.findFirst(area, name.c_str(), 0) == 0) {
+    loadMenuFile(ed, name.c_str());
+    redrawPanels(ed);
+  } else {
+    setCurrentFileName(ed, name.c_str());
+    rememberSavedDocument(ed);
+  }
 }
 
 void mainLoopStep(Editor& ed) {
   Screen& s = ed.scr;
   s.pollMouse();
+  // Only a click can change the document: a poll that hovers costs no comparison.
+  const bool clicked = s.leftClick == kClicked;
   const int col = s.mouseCol, row = s.mouseRow;
   if (kMenuListRegion.contains(col, row))
     pollMenuList(ed, false);
@@ -94,6 +113,7 @@ void mainLoopStep(Editor& ed) {
     handleFileCompartment(ed);
   else
     s.showHints(0, 0, 0, nullptr, nullptr);
+  if (clicked) showWindowTitle(ed);
   checkDocument(ed.doc);
   checkEditorState(ed.doc, ed.state);
 }
@@ -109,9 +129,10 @@ void shutDown(Editor& ed) {
   s.flushKeyboard();
 }
 
-void runEditor(pc::Machine& machine) {
+void runEditor(pc::Machine& machine, const std::string& startFile) {
   Editor ed(machine);
   if (!startUp(ed)) return;
+  if (!startFile.empty()) openStartFile(ed, startFile);
   runMainLoop(ed);
   shutDown(ed);
 }

@@ -36,8 +36,12 @@ class NoTerminalHost : public pc::Host {
 void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig config) {
   pc::Machine machine(host, config);
   for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+  if (!options.file.empty()) {
+    machine.disk.mapDrive(options.start.drive, options.start.directory);
+    machine.disk.selectDrive(options.start.drive);
+  }
   try {
-    mme::runEditor(machine);
+    mme::runEditor(machine, options.start.dosName);
   } catch (const pc::PowerOff&) {
   }
 }

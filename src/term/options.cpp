@@ -7,8 +7,11 @@
 namespace term {
 
 const char* const kUsage =
-    "Usage: mme [--drive X=DIR]... [--mono]\n"
+    "Usage: mme [--drive X=DIR]... [--mono] [FILE.TMT | FILE.TMU | DIR]\n"
     "       mme --try FILE.TMU [--try-log FILE] [--drive X=DIR]... [--mono]\n"
+    "  FILE.TMT       edit FILE.TMT, loaded as Load does (a new document of that name when\n"
+    "                 there is none); FILE.TMU means the FILE.TMT beside it. Its directory,\n"
+    "                 or DIR, is the current drive: C:, or the drive --drive gave it\n"
     "  --drive X=DIR  map drive X: to directory DIR (C: is the working directory unless mapped)\n"
     "  --mono         a monochrome display (also with NO_COLOR set)\n"
     "  --try FILE.TMU try a compiled image: a preview of what it asks the driver to do\n"
@@ -39,9 +42,19 @@ std::string addDrive(HostOptions& o, const std::string& value) {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions r;
   HostOptions& o = r.options;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string& a = args[i];
-    if (a == "--mono") {
+    if (optionsEnded || !a.starts_with("-")) {
+      if (a.empty())
+        r.error = "mme: an empty name names no file";
+      else if (!o.file.empty())
+        r.error = "mme: one file at a time, not '" + o.file + "' and '" + a + "'";
+      else
+        o.file = a;
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--mono") {
       o.mono = true;
     } else if (a == "--help") {
       o.help = true;
@@ -65,6 +78,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   }
   if (r.error.empty() && !o.tryLog.empty() && o.tryImage.empty())
     r.error = "mme: --try-log goes with --try FILE.TMU";
+  if (r.error.empty() && !o.file.empty() && !o.tryImage.empty())
+    r.error = "mme: --try takes its image alone, not '" + o.file + "' as well";
+  if (r.error.empty() && !o.file.empty() && !o.help && !o.version)
+    r.error = resolveStartFile(o.file, o.drives, o.start);
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "term/frame_writer.h"
+#include "term/start_file.h"
 
 namespace term {
 
@@ -16,6 +17,8 @@ struct HostOptions {
   bool mono = false;
   std::string tryImage;  // --try: a compiled image to try instead of editing
   std::string tryLog;    // --try-log: where the try-out writes its events
+  std::string file;      // the file (or directory) to open in the editor, as given
+  StartFile start;       // where it is, once resolved against the drives
   bool help = false;
   bool version = false;
 };

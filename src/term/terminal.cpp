@@ -49,6 +49,7 @@ struct SignalContext {
   volatile sig_atomic_t kittyKeyboard = 0;      // the terminal took the kitty keyboard protocol
   volatile sig_atomic_t modifyOtherKeys = 0;    // modifyOtherKeys was asked for
   sigset_t handled{};                           // every signal with a handler here
+  volatile sig_atomic_t titleSaved = 0;       // the user's window title waits on the title stack
   bool atExitRegistered = false;
 };
 SignalContext signalContext;
@@ -105,6 +106,28 @@ void writeTearDown(int fd) {
   c.kittyKeyboard = 0;
 }
 
+// XTWINOPS: push and pop the window and icon titles. A terminal without a title stack
+// ignores both, and keeps the last title set.
+constexpr std::string_view kTitleSave = "\x1b[22;0t";
+constexpr std::string_view kTitleRestore = "\x1b[23;0t";
+
+// Async-signal-safe, as giveBack.
+void restoreTitle(SignalContext& c) {
+  if (!c.titleSaved) return;
+  writeAll(c.out, kTitleRestore);
+  c.titleSaved = 0;
+}
+
+// OSC 2 with the text's control characters left out, so that none can end it early.
+std::string titleSequence(std::string_view title) {
+  std::string out = "\x1b]2;";
+  for (const char ch : title) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) out += ch;
+  }
+  return out + '\a';
+}
+
 // Async-signal-safe: prebuilt strings and tcsetattr. Input still unread (mouse reports in
 // flight) is discarded with TCSAFLUSH so that the shell never sees it. The handlers that call
 // it block every signal handled here, so that a second one cannot cut it short; the flag is
@@ -112,6 +135,7 @@ void writeTearDown(int fd) {
 void giveBack() {
   SignalContext& c = signalContext;
   if (!c.active) return;
+  restoreTitle(c);
   writeTearDown(c.out);
   tcsetattr(c.in, TCSAFLUSH, &c.saved);
   c.active = 0;
@@ -232,6 +256,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
 Terminal::~Terminal() {
   SignalContext& c = signalContext;
   if (c.active) {
+    restoreTitle(c);
     // Let the replies and mouse reports already on their way arrive before the terminal
     // goes back to the shell: ask for the device attributes and read up to their answer.
     writeTearDown(out_);
@@ -265,6 +290,21 @@ void Terminal::enter() {
 
 void Terminal::resume() {
   enter();
+  if (!title_.empty()) {  // the stop gave the user's title back
+    std::string title;
+    title.swap(title_);
+    setTitle(title);
+  }
+}
+
+void Terminal::setTitle(std::string_view title) {
+  if (title == title_) return;
+  if (!signalContext.titleSaved) {
+    writeAll(out_, kTitleSave);
+    signalContext.titleSaved = 1;
+  }
+  writeAll(out_, titleSequence(title));
+  title_ = title;
 }
 
 void Terminal::write(std::string_view bytes) {

@@ -49,6 +49,9 @@ class Terminal {
   void queriesAnswered();
   // Stops mme as a shell's job: the terminal is given back until it continues.
   void stop();
+  // Names the terminal's window (OSC 2) when `title` differs from the name it has; the
+  // user's own title is saved first (XTWINOPS 22) and comes back with the terminal.
+  void setTitle(std::string_view title);
   TerminalSize size() const;
 
  private:
@@ -58,6 +61,7 @@ class Terminal {
 
   int in_, out_;
   bool gone_ = false;  // the terminal hung up
+  std::string title_;  // the window's name while mme has the terminal; empty: the user's
 };
 
 // The bytes that set the terminal up and give it back, in the order they are written.

@@ -31,6 +31,7 @@ class TerminalHost : public pc::Host {
   // Ended early by a key or a button press, which the machine never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
+  void windowTitle(pc::Machine&, std::string_view title) override { terminal_.setTitle(title); }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }

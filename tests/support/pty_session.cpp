@@ -118,8 +118,8 @@ void PtySession::readOutput(int timeoutMs) {
     char buffer[8192];
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
-    vt.feed({buffer, static_cast<size_t>(n)});
     output.append(buffer, static_cast<size_t>(n));
+    vt.feed({buffer, static_cast<size_t>(n)});
     send(vt.takeAnswers());
     timeoutMs = 0;
   }

@@ -77,6 +77,9 @@ int EmulatedTerminal::onTermProp(int prop, void* value, void* user) {
     case VTERM_PROP_CURSORSHAPE:
       self->cursorShape = v->number;
       break;
+    case VTERM_PROP_TITLE:
+      self->title = v->string != nullptr ? v->string : "";
+      break;
     default:
       break;
   }
