@@ -65,15 +65,6 @@ void forEachFatalSignal(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // Async-signal-safe: prebuilt strings and tcsetattr. Input still unread (mouse reports in
 // flight) is discarded with TCSAFLUSH so that the shell never sees it. The handlers that call
 // it block every signal handled here, so that a second one cannot cut it short; the flag is
@@ -166,6 +157,16 @@ int millisecondsLeft(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 
 Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   SignalContext& c = signalContext;

@@ -50,6 +50,9 @@ class Terminal {
   bool gone_ = false;  // the terminal hung up
 };
 
+// Writes all of `bytes` to `fd`, retrying after a signal; stops at the first failure.
+void writeAll(int fd, std::string_view bytes);
+
 // The bytes that set the terminal up and give it back, in the order they are written.
 extern const std::string_view kTerminalSetUp;
 extern const std::string_view kTerminalTearDown;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/host.h"
@@ -37,6 +38,8 @@ class TerminalHost : public pc::Host {
   // Ended early by a key or a button press, which the machine never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
+  // Onto the terminal, as the console showed it.
+  void standardOutput(pc::Machine&, std::string_view bytes) override { terminal_.write(bytes); }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }
