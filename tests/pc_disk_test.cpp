@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <span>
 
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
@@ -50,20 +51,22 @@ TEST_F(DiskTest, OpenLooksNamesUpCaseInsensitively) {
   EXPECT_EQ(disk.read(h, buf, 8), 5);
   EXPECT_STREQ(buf, "hello");
   EXPECT_EQ(disk.close(h), 0);
-  // A created file that matches an existing host name reuses it.
-  const int w = disk.create("NOTES.TMT");
+  // A file written under a name that matches an existing host name takes its place.
+  const int w = disk.createReplacement("NOTES.TMT");
   ASSERT_GE(w, 0);
   EXPECT_EQ(disk.write(w, "abc", 3), 3);
   disk.close(w);
+  ASSERT_EQ(disk.commitReplacements(std::span(&w, 1)), 0);
   EXPECT_EQ(dir.read("notes.tmt"), "abc");
   EXPECT_FALSE(dir.exists("NOTES.TMT") && dir.exists("notes.tmt") &&
                !std::filesystem::equivalent(dir.path() / "NOTES.TMT", dir.path() / "notes.tmt"));
 }
 
 TEST_F(DiskTest, NewFilesGetTheUpperCaseName) {
-  const int h = disk.create("menu.tmu");
+  const int h = disk.createReplacement("menu.tmu");
   ASSERT_GE(h, 0);
   disk.close(h);
+  ASSERT_EQ(disk.commitReplacements(std::span(&h, 1)), 0);
   EXPECT_TRUE(dir.exists("MENU.TMU"));
 }
 
@@ -78,7 +81,7 @@ TEST_F(DiskTest, NamesThatAreNoDosNamesAreRefused) {
                            "A.TMTX", "C:MENU.TMT", "A B.TMT", "A*.TMT", "A\\B"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(pc::isValidDosName(name));
-    EXPECT_LT(disk.create(name), 0);
+    EXPECT_LT(disk.createReplacement(name), 0);
     EXPECT_LT(disk.open(name), 0);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -100,13 +103,14 @@ TEST_F(DiskTest, PatternsMatchIn83Form) {
 
 TEST_F(DiskTest, InjectedFaultsFailCreateAndWrites) {
   disk.failNextCreate();
-  EXPECT_LT(disk.create("A.TMU"), 0);
-  const int h = disk.create("A.TMU");
+  EXPECT_LT(disk.createReplacement("A.TMU"), 0);
+  const int h = disk.createReplacement("A.TMU");
   ASSERT_GE(h, 0);
   disk.failWritesAfter(4);
   EXPECT_EQ(disk.write(h, "abcdef", 6), 4);
   EXPECT_LT(disk.write(h, "g", 1), 1);
-  disk.close(h);
+  disk.discardReplacement(h);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(DiskTest, AReplacementTakesItsTargetsPlaceOnlyWhenCommitted) {

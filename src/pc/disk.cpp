@@ -242,25 +242,6 @@ int Disk::addFile(OpenFile file) {
   return nextHandle_++;
 }
 
-int Disk::create(const char* name) {
-  if (!createAllowed()) return -1;
-  const auto path = name ? hostPath(name) : std::nullopt;
-  if (!path) return -1;
-  // An existing file is opened through a link the user made; a new one is never created
-  // through one, so nothing appears outside the drive's directory.
-  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(path->c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT) fd = ::open(path->c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-      ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return addFile({fd, std::nullopt});
-}
-
 int Disk::open(const char* name) {
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
@@ -287,7 +268,7 @@ int Disk::write(int handle, const void* buffer, int count) {
   if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
   int allowed = count;
   if (writeBudget_) {
-    allowed = static_cast<int>(std::min<long>(count, *writeBudget_));
+    allowed = static_cast<int>(std::min<int64_t>(count, *writeBudget_));
     *writeBudget_ -= allowed;
   }
   // A full disk takes what fits and reports fewer bytes written, as DOS does.
