@@ -70,6 +70,18 @@ TEST_F(DiskTest, NewFilesGetTheUpperCaseName) {
   EXPECT_TRUE(dir.exists("MENU.TMU"));
 }
 
+TEST_F(DiskTest, ASizePast32BitsIsListedAsTheLargestSize) {
+  dir.write("big.tmt", "");
+  std::error_code ec;
+  std::filesystem::resize_file(dir.path() / "big.tmt", (uint64_t{1} << 32) + 7, ec);  // sparse
+  if (ec) GTEST_SKIP() << "no sparse file of 4 GiB here: " << ec.message();
+  uint8_t area[pc::kDtaSize];
+  ASSERT_EQ(disk.findFirst(area, "*.TMT", 0), 0);
+  uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= uint32_t{area[26 + i]} << (8 * i);
+  EXPECT_EQ(size, UINT32_MAX) << "not wrapped to 7";
+}
+
 TEST_F(DiskTest, UnmappedDriveCannotBeSelected) {
   EXPECT_LT(disk.selectDrive(1), 0);
   EXPECT_EQ(disk.currentDrive(), 2);

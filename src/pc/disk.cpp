@@ -99,7 +99,8 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
     e.regular = entry.is_regular_file(typeError);
     if (e.regular) {
       const auto size = entry.file_size(sizeError);
-      e.size = sizeError ? 0u : static_cast<uint32_t>(size);
+      // The search area holds 32 bits: a larger file shows the largest size, not a wrapped one.
+      e.size = sizeError ? 0u : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX));
     }
     const auto [it, inserted] = found.try_emplace(upper(e.name), e);
     if (!inserted && preferred(e, it->second)) it->second = e;
