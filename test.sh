@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer
-# (with LeakSanitizer), both with the invariant checks on; then builds a plain Release with clang
+# (with LeakSanitizer), both with the invariant checks on; then the model and the formats with
+# their tests for a 32-bit target; then builds a plain Release with clang
 # as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
 # fuzz target for a short bounded time. The last line says what passed.
 set -euo pipefail
@@ -24,6 +25,12 @@ for preset in default sanitize; do
   ctest --preset "$preset"
   passed+=("the $preset tests")
 done
+
+# The model and the formats for a 32-bit target, where a long and a size_t have 32 bits.
+cmake --preset m32 >/dev/null
+cmake --build --preset m32
+ctest --preset m32
+passed+=("the model and formats tests for a 32-bit target (g++ -m32)")
 
 release=build-release
 cmake -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DMME_WERROR=ON >/dev/null

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one purpose:
 #   scripts/deps.sh build   what building mme needs: the compiler, CMake and make
-#   scripts/deps.sh test    that, and what the tests, the fuzzers and the man page lint need
+#   scripts/deps.sh test    that, and what the tests, the 32-bit build, the fuzzers and the man
+#                           page lint need
 set -euo pipefail
 build=(g++ cmake make)
-tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff)
+# g++-multilib builds for a 32-bit target; GoogleTest is then built from libgtest-dev's sources.
+tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff g++-multilib)
 case "${1:-}" in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${tests[@]}") ;;

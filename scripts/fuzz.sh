@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for SECONDS (default 300) from its seed corpus, and every input in
-# fuzz/regressions/ through every target. New inputs go to a scratch directory, never into
+# Runs each fuzz target for SECONDS (default 300) from its seed corpus, with the dictionary
+# fuzz/CORPUS.dict where there is one (the words and sequences of its input), and every input
+# in fuzz/regressions/ through every target. New inputs go to a scratch directory, never into
 # the repository. Exits non-zero when a target crashes, hangs or trips a sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,8 @@ for pair in "${targets[@]}"; do
   target=${pair%%:*}
   corpus=${pair##*:}
   bin=build-fuzz/bin/$target
+  dict=()
+  [ -f "fuzz/$corpus.dict" ] && dict=(-dict="fuzz/$corpus.dict")
   if compgen -G "fuzz/regressions/*" >/dev/null; then
     "$bin" -runs=0 fuzz/regressions/* 2>"$scratch/$target.regressions.log" ||
       { cat "$scratch/$target.regressions.log"; exit 1; }
@@ -23,8 +26,8 @@ for pair in "${targets[@]}"; do
   mkdir -p "$scratch/$corpus"
   cp "fuzz/corpus/$corpus"/* "$scratch/$corpus/"
   echo "fuzzing $target for ${seconds}s"
-  "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$scratch/" "$scratch/$corpus" "fuzz/corpus/$corpus" \
+  "$bin" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$scratch/" "$scratch/$corpus" "fuzz/corpus/$corpus" \
     2>"$scratch/$target.log" || {
     tail -n 60 "$scratch/$target.log"
     mkdir -p build-fuzz/artifacts

@@ -33,10 +33,13 @@ TEST_F(DosSinkTest, ImageAndTextFileReachTheDisk) {
   layoutImage(ed.doc);
   Silent reporter;
   uint8_t imageTooLarge = 0xFF;
-  DosFileSink image(ed.dos, ed.dos.createFile("MENU.TMU"));
+  const int handles[] = {ed.dos.createReplacement("MENU.TMU"),
+                         ed.dos.createReplacement(menuTextName("MENU.TMU").c_str())};
+  DosFileSink image(ed.dos, handles[0]);
   ASSERT_EQ(writeImage(ed.doc, image, reporter, imageTooLarge), 0);
-  DosFileSink text(ed.dos, ed.dos.createFile(menuTextName("MENU.TMU").c_str()));
+  DosFileSink text(ed.dos, handles[1]);
   ASSERT_EQ(writeMenuText(ed.doc, text), 0);
+  ASSERT_EQ(ed.dos.commitReplacements(handles), 0);
   EXPECT_EQ(drive.read("MENU.TMU"), fixture("example.TMU"));
   EXPECT_EQ(drive.read("MENU.TMT"), fixture("example.TMT"));
 }
@@ -48,11 +51,14 @@ TEST_F(DosSinkTest, AFullDiskFailsTheWriters) {
   Silent reporter;
   uint8_t imageTooLarge = 0xFF;
   machine.disk.failWritesAfter(50);
-  DosFileSink image(ed.dos, ed.dos.createFile("MENU.TMU"));
+  const int handles[] = {ed.dos.createReplacement("MENU.TMU"),
+                         ed.dos.createReplacement("MENU.TMT")};
+  DosFileSink image(ed.dos, handles[0]);
   EXPECT_EQ(writeImage(ed.doc, image, reporter, imageTooLarge), -1);
   EXPECT_TRUE(reporter.failures.empty());
-  DosFileSink text(ed.dos, ed.dos.createFile("MENU.TMT"));
+  DosFileSink text(ed.dos, handles[1]);
   EXPECT_EQ(writeMenuText(ed.doc, text), -1);
+  for (const int h : handles) ed.dos.discardReplacement(h);
 }
 
 TEST_F(DosSinkTest, AFileThatCouldNotBeCreatedRefusesEveryWrite) {

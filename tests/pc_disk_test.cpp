@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <span>
 
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
@@ -50,21 +51,35 @@ TEST_F(DiskTest, OpenLooksNamesUpCaseInsensitively) {
   EXPECT_EQ(disk.read(h, buf, 8), 5);
   EXPECT_STREQ(buf, "hello");
   EXPECT_EQ(disk.close(h), 0);
-  // A created file that matches an existing host name reuses it.
-  const int w = disk.create("NOTES.TMT");
+  // A file written under a name that matches an existing host name takes its place.
+  const int w = disk.createReplacement("NOTES.TMT");
   ASSERT_GE(w, 0);
   EXPECT_EQ(disk.write(w, "abc", 3), 3);
   disk.close(w);
+  ASSERT_EQ(disk.commitReplacements(std::span(&w, 1)), 0);
   EXPECT_EQ(dir.read("notes.tmt"), "abc");
   EXPECT_FALSE(dir.exists("NOTES.TMT") && dir.exists("notes.tmt") &&
                !std::filesystem::equivalent(dir.path() / "NOTES.TMT", dir.path() / "notes.tmt"));
 }
 
 TEST_F(DiskTest, NewFilesGetTheUpperCaseName) {
-  const int h = disk.create("menu.tmu");
+  const int h = disk.createReplacement("menu.tmu");
   ASSERT_GE(h, 0);
   disk.close(h);
+  ASSERT_EQ(disk.commitReplacements(std::span(&h, 1)), 0);
   EXPECT_TRUE(dir.exists("MENU.TMU"));
+}
+
+TEST_F(DiskTest, ASizePast32BitsIsListedAsTheLargestSize) {
+  dir.write("big.tmt", "");
+  std::error_code ec;
+  std::filesystem::resize_file(dir.path() / "big.tmt", (uint64_t{1} << 32) + 7, ec);  // sparse
+  if (ec) GTEST_SKIP() << "no sparse file of 4 GiB here: " << ec.message();
+  uint8_t area[pc::kDtaSize];
+  ASSERT_EQ(disk.findFirst(area, "*.TMT", 0), 0);
+  uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= uint32_t{area[26 + i]} << (8 * i);
+  EXPECT_EQ(size, UINT32_MAX) << "not wrapped to 7";
 }
 
 TEST_F(DiskTest, UnmappedDriveCannotBeSelected) {
@@ -78,7 +93,7 @@ TEST_F(DiskTest, NamesThatAreNoDosNamesAreRefused) {
                            "A.TMTX", "C:MENU.TMT", "A B.TMT", "A*.TMT", "A\\B"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(pc::isValidDosName(name));
-    EXPECT_LT(disk.create(name), 0);
+    EXPECT_LT(disk.createReplacement(name), 0);
     EXPECT_LT(disk.open(name), 0);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -100,13 +115,14 @@ TEST_F(DiskTest, PatternsMatchIn83Form) {
 
 TEST_F(DiskTest, InjectedFaultsFailCreateAndWrites) {
   disk.failNextCreate();
-  EXPECT_LT(disk.create("A.TMU"), 0);
-  const int h = disk.create("A.TMU");
+  EXPECT_LT(disk.createReplacement("A.TMU"), 0);
+  const int h = disk.createReplacement("A.TMU");
   ASSERT_GE(h, 0);
   disk.failWritesAfter(4);
   EXPECT_EQ(disk.write(h, "abcdef", 6), 4);
   EXPECT_LT(disk.write(h, "g", 1), 1);
-  disk.close(h);
+  disk.discardReplacement(h);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(DiskTest, AReplacementTakesItsTargetsPlaceOnlyWhenCommitted) {

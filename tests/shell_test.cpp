@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "shell/main_loop.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -67,6 +70,21 @@ TEST_F(ShellTest, WithoutAMouseDriverTheMessageComesOutAndTheEditorEnds) {
   EXPECT_FALSE(quit);
   EXPECT_EQ(machine.video.mode(), 3);
   EXPECT_TRUE(machine.video.cursorVisible()) << "the text cursor gets its normal shape";
+}
+
+// The machine writes nowhere itself: a host that keeps no output (as every test's and
+// fuzzer's null host) leaves the real standard output alone.
+TEST(ShellOutput, AHostWithoutOutputLeavesStandardOutputAlone) {
+  struct NoMouseHost final : pc::NullHost {
+    bool mousePresent() const override { return false; }
+  } host;
+  pc::Machine machine(host);
+  testing::internal::CaptureStdout();
+  try {
+    mme::runEditor(machine);
+  } catch (const pc::PowerOff&) {
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(ShellTest, StartUpHidesTheTextCursorAndShowsThePointer) {

@@ -99,7 +99,8 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
     e.regular = entry.is_regular_file(typeError);
     if (e.regular) {
       const auto size = entry.file_size(sizeError);
-      e.size = sizeError ? 0u : static_cast<uint32_t>(size);
+      // The search area holds 32 bits: a larger file shows the largest size, not a wrapped one.
+      e.size = sizeError ? 0u : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX));
     }
     const auto [it, inserted] = found.try_emplace(upper(e.name), e);
     if (!inserted && preferred(e, it->second)) it->second = e;
@@ -242,25 +243,6 @@ int Disk::addFile(OpenFile file) {
   return nextHandle_++;
 }
 
-int Disk::create(const char* name) {
-  if (!createAllowed()) return -1;
-  const auto path = name ? hostPath(name) : std::nullopt;
-  if (!path) return -1;
-  // An existing file is opened through a link the user made; a new one is never created
-  // through one, so nothing appears outside the drive's directory.
-  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(path->c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT) fd = ::open(path->c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-      ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return addFile({fd, std::nullopt});
-}
-
 int Disk::open(const char* name) {
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
@@ -287,7 +269,7 @@ int Disk::write(int handle, const void* buffer, int count) {
   if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
   int allowed = count;
   if (writeBudget_) {
-    allowed = static_cast<int>(std::min<long>(count, *writeBudget_));
+    allowed = static_cast<int>(std::min<int64_t>(count, *writeBudget_));
     *writeBudget_ -= allowed;
   }
   // A full disk takes what fits and reports fewer bytes written, as DOS does.

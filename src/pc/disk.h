@@ -55,8 +55,8 @@ class Disk {
   // A DOS name finds one host file: among host names that differ from it only in case, a
   // regular file before anything else, then the first in byte order. A host file that may
   // not be written (or has no write bit at all) is read-only, as the PC's attribute.
-  int create(const char* name);  // an existing file of that name is emptied
-  int open(const char* name);    // for reading; regular files only
+  // Files are written only as replacements (below), never in place.
+  int open(const char* name);  // for reading; regular files only
   int read(int handle, void* buffer, int count);
   int write(int handle, const void* buffer, int count);
   int close(int handle);
@@ -73,10 +73,10 @@ class Disk {
   // Closes a replacement and removes its temporary file.
   void discardReplacement(int handle);
 
-  // Fault injection for tests: a create fails after `skip` more have succeeded; writes
-  // fail once `bytes` more bytes have been written (a full disk).
+  // Fault injection for tests: a createReplacement fails after `skip` more have succeeded;
+  // writes fail once `bytes` more bytes have been written (a full disk).
   void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
-  void failWritesAfter(long bytes) { writeBudget_ = bytes; }
+  void failWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
   // A rename of commitReplacements fails after `skip` more have succeeded.
   void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
 
@@ -112,7 +112,7 @@ class Disk {
 
   int createsBeforeFailure_ = 0;
   int renamesBeforeFailure_ = 0;
-  std::optional<long> writeBudget_;
+  std::optional<int64_t> writeBudget_;
 };
 
 }  // namespace pc

@@ -29,8 +29,9 @@ class Host {
   // A pause of about `milliseconds` with the screen as it stands shown to the user.
   virtual void pause(Machine&, int /*milliseconds*/) {}
 
-  // What a program writes to its standard output (the console, under DOS).
-  virtual void standardOutput(Machine&, std::string_view bytes);
+  // What a program writes to its standard output (the console, under DOS). The machine
+  // writes nothing itself: a host that has somewhere to put it says so.
+  virtual void standardOutput(Machine&, std::string_view /*bytes*/) {}
 
   // Whether a mouse driver is installed on this machine.
   virtual bool mousePresent() const { return true; }

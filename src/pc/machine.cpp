@@ -1,16 +1,6 @@
 #include "pc/machine.h"
 
-#include <unistd.h>
-
 namespace pc {
-
-void Host::standardOutput(Machine&, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 Machine::Machine(Host& host, MachineConfig config) : video(config.monochrome), host_(&host) {}
 

@@ -17,9 +17,6 @@ int Dos::findNext() {
   return pc_.disk.findNext();
 }
 
-int Dos::createFile(const char* name) {
-  return pc_.disk.create(name);
-}
 int Dos::openFile(const char* name) {
   return pc_.disk.open(name);
 }

@@ -20,7 +20,6 @@ class Dos {
   int findNext();
 
   // Files in the current drive's directory (DOS handles; -1 on failure).
-  int createFile(const char* name);
   int openFile(const char* name);
   int readFile(int handle, void* buffer, int count);
   int writeFile(int handle, const void* buffer, int count);

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 #include "model/version.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
 #include "term/options.h"
+#include "term/terminal.h"
 #include "term/terminal_host.h"
 #include "term/terminfo.h"
 #include "tryout/image_file.h"
@@ -31,6 +33,10 @@ class NoTerminalHost : public pc::Host {
     if (wait) throw pc::PowerOff();
   }
   bool mousePresent() const override { return false; }
+  // What the editor says before it ends ("Cannot find ... Mouse") goes to standard output.
+  void standardOutput(pc::Machine&, std::string_view bytes) override {
+    term::writeAll(STDOUT_FILENO, bytes);
+  }
 };
 
 void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig config) {

@@ -70,15 +70,6 @@ void forEachFatalSignal(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // ESC [ N SP q, built without the library: a signal handler writes it.
 void writeCursorShape(int fd, int shape) {
   char bytes[8] = {'\x1b', '['};
@@ -234,6 +225,15 @@ int millisecondsLeft(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
 
 Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   SignalContext& c = signalContext;

@@ -64,6 +64,9 @@ class Terminal {
   std::string title_;  // the window's name while mme has the terminal; empty: the user's
 };
 
+// Writes all of `bytes` to `fd`, retrying after a signal; stops at the first failure.
+void writeAll(int fd, std::string_view bytes);
+
 // The bytes that set the terminal up and give it back, in the order they are written.
 extern const std::string_view kTerminalSetUp;
 extern const std::string_view kTerminalTearDown;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/host.h"
@@ -32,6 +33,8 @@ class TerminalHost : public pc::Host {
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
   void windowTitle(pc::Machine&, std::string_view title) override { terminal_.setTitle(title); }
+  // Onto the terminal, as the console showed it.
+  void standardOutput(pc::Machine&, std::string_view bytes) override { terminal_.write(bytes); }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }
