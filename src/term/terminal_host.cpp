@@ -67,7 +67,7 @@ std::string smallTerminalNotice(TerminalSize size, bool endAsked) {
 }
 
 TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours)
-    : terminal_(inFd, outFd), colours_(colours), tooSmall_(tooSmall(terminal_.size())) {}
+    : terminal_(inFd, outFd), writer_(colours), tooSmall_(tooSmall(terminal_.size())) {}
 
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine) || !wait) return;
@@ -299,7 +299,7 @@ void TerminalHost::present(pc::Machine& machine) {
   pc::Frame frame = machine.frame();
   if (endAskedAt_) overlayEndNotice(frame);
   if (frame.cursorVisible) terminal_.noteCursorShaped();
-  const std::string bytes = writeFrame(shown_ ? &*shown_ : nullptr, frame, colours_);
+  const std::string_view bytes = writer_.write(shown_ ? &*shown_ : nullptr, frame);
   if (!bytes.empty()) terminal_.write(bytes);
   shown_ = frame;
 }

@@ -66,7 +66,7 @@ class TerminalHost : public pc::Host {
   void takeEndNoticeAway();
 
   Terminal terminal_;
-  ColourMode colours_;
+  FrameWriter writer_;
   std::string pending_;      // the start of a sequence still arriving
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
