@@ -66,6 +66,11 @@ FrameWriter::FrameWriter(ColourMode mode) : buffer_(kMostBytesPerFrame, '\0') {
       text(code.bg, std::to_string(40 + ansiColour(bg)));
     }
   }
+  for (PenCode& code : pens_) {
+    out_ = buffer_.data();
+    putPenChanges(code, Pen{});
+    code.sizeFromDefaults = static_cast<uint8_t>(out_ - buffer_.data());
+  }
   for (int ch = 0; ch < 256; ++ch) {
     const std::string utf8 = mme::toUtf8(mme::cp437ToUnicode(static_cast<uint8_t>(ch)));
     std::copy(utf8.begin(), utf8.end(), glyphs_[ch].bytes.begin());
@@ -161,21 +166,36 @@ void FrameWriter::setPen(const PenCode& code) {
   if (p == pen_) return;
   put("\x1b[");
   char* const start = out_;
+  putPenChanges(code, pen_);
+  // Turning looks off may take more than starting again from the defaults.
+  const size_t fromDefaults = 1 + (code.sizeFromDefaults ? 1 + code.sizeFromDefaults : 0);
+  if (static_cast<size_t>(out_ - start) > fromDefaults) {
+    out_ = start;
+    *out_++ = '0';
+    if (code.sizeFromDefaults) *out_++ = ';';
+    putPenChanges(code, Pen{});
+  }
+  *out_++ = 'm';
+  pen_ = p;
+}
+
+// The SGR parameters from pen `from` to `code`'s, separated by semicolons.
+void FrameWriter::putPenChanges(const PenCode& code, const Pen& from) {
+  const Pen& p = code.pen;
+  const char* const start = out_;
   auto add = [this, start](std::string_view part) {
     if (out_ != start) *out_++ = ';';
     put(part);
   };
-  const uint8_t changed = p.looks ^ pen_.looks;
+  const uint8_t changed = p.looks ^ from.looks;
   if (changed & Pen::kBold) add(p.looks & Pen::kBold ? "1" : "22");
   if (changed & Pen::kUnderline) add(p.looks & Pen::kUnderline ? "4" : "24");
   if (changed & Pen::kBlink) add(p.looks & Pen::kBlink ? "5" : "25");
   if (changed & Pen::kReverse) add(p.looks & Pen::kReverse ? "7" : "27");
-  if (p.fg != pen_.fg)
+  if (p.fg != from.fg)
     add(p.fg == Pen::kDefaultColour ? "39" : std::string_view(code.fg.text.data(), code.fg.size));
-  if (p.bg != pen_.bg)
+  if (p.bg != from.bg)
     add(p.bg == Pen::kDefaultColour ? "49" : std::string_view(code.bg.text.data(), code.bg.size));
-  *out_++ = 'm';
-  pen_ = p;
 }
 
 void FrameWriter::cursor(const pc::Frame* last, const pc::Frame& next) {

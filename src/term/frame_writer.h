@@ -64,6 +64,7 @@ class FrameWriter {
     Pen pen;
     ColourText fg, bg;
     bool hidesGlyph = false;  // shown as a blank whatever the character
+    uint8_t sizeFromDefaults = 0;  // of its SGR parameters after a reset
   };
   struct Glyph {
     std::array<char, 3> bytes{};  // code page 437 lies in the Basic Multilingual Plane
@@ -76,6 +77,7 @@ class FrameWriter {
   bool rewriteGap(const pc::Cell* row, int col);
   void moveTo(int col, int row);
   void setPen(const PenCode& code);
+  void putPenChanges(const PenCode& code, const Pen& from);
   void cursor(const pc::Frame* last, const pc::Frame& next);
   void put(std::string_view bytes);
   void putNumber(int n);
