@@ -299,6 +299,21 @@ void frameFigures() {
   std::printf("unchanged frame (taken from the machine, compared): %.0f ns (goal well under "
               "1000 ns)%s\n",
               unchanged * 1e9, written ? "  (wrote bytes!)" : "");
+  // A hover's frame, and back, as the host writes them: the time and the allocations.
+  int turn = 0;
+  auto hoverFrame = [&] {
+    pc::Frame f = s.machine.frame();
+    f = s.frames[2 - turn];
+    written += w.write(&s.frames[1 + turn], f).size();
+    turn ^= 1;
+  };
+  const double hover = secondsPerCall(20000, hoverFrame);
+  const uint64_t allocationsBefore = allocationCount.load();
+  for (int i = 0; i < 10000; ++i) hoverFrame();
+  std::printf("hover frame taken and written (truecolor, kept writer): %.0f ns; heap "
+              "allocations in 10000 of them: %llu\n",
+              hover * 1e9,
+              static_cast<unsigned long long>(allocationCount.load() - allocationsBefore));
 
   std::printf("\nBytes: a 10-cell highlight move alone (the status row left as it was)\n");
   pc::Frame moved = s.frames[2];

@@ -103,11 +103,16 @@ std::string_view FrameWriter::write(const pc::Frame* last, const pc::Frame& next
 }
 
 void FrameWriter::writeRow(const pc::Cell* last, const pc::Cell* next, int row) {
-  for (int col = 0; col < pc::kColumns; ++col)
-    if (!last || last[col] != next[col]) {
-      if (row != row_ || !rewriteGap(next, col)) moveTo(col, row);
-      cell(col, row, next[col]);
-    }
+  constexpr int kSpan = 4;  // cells compared at once, as one machine word
+  static_assert(pc::kColumns % kSpan == 0);
+  for (int col = 0; col < pc::kColumns; col += kSpan) {
+    if (last && std::memcmp(last + col, next + col, kSpan * sizeof(pc::Cell)) == 0) continue;
+    for (int c = col; c < col + kSpan; ++c)
+      if (!last || last[c] != next[c]) {
+        if (row != row_ || !rewriteGap(next, c)) moveTo(c, row);
+        cell(c, row, next[c]);
+      }
+  }
 }
 
 void FrameWriter::cell(int col, int row, pc::Cell c) {
