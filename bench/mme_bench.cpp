@@ -296,9 +296,10 @@ void frameFigures() {
     written += w.write(&shown, f).size();
     shown = f;
   });
-  std::printf("unchanged frame (taken from the machine, compared): %.0f ns (goal well under "
-              "1000 ns)%s\n",
-              unchanged * 1e9, written ? "  (wrote bytes!)" : "");
+  std::printf(
+      "unchanged frame (taken from the machine, compared): %.0f ns (goal well under "
+      "1000 ns)%s\n",
+      unchanged * 1e9, written ? "  (wrote bytes!)" : "");
   // A hover's frame, and back, as the host writes them: the time and the allocations.
   int turn = 0;
   auto hoverFrame = [&] {
@@ -310,10 +311,10 @@ void frameFigures() {
   const double hover = secondsPerCall(20000, hoverFrame);
   const uint64_t allocationsBefore = allocationCount.load();
   for (int i = 0; i < 10000; ++i) hoverFrame();
-  std::printf("hover frame taken and written (truecolor, kept writer): %.0f ns; heap "
-              "allocations in 10000 of them: %llu\n",
-              hover * 1e9,
-              static_cast<unsigned long long>(allocationCount.load() - allocationsBefore));
+  std::printf(
+      "hover frame taken and written (truecolor, kept writer): %.0f ns; heap "
+      "allocations in 10000 of them: %llu\n",
+      hover * 1e9, static_cast<unsigned long long>(allocationCount.load() - allocationsBefore));
 
   std::printf("\nBytes: a 10-cell highlight move alone (the status row left as it was)\n");
   pc::Frame moved = s.frames[2];
@@ -325,13 +326,15 @@ void frameFigures() {
     const size_t bytes = kept.write(&s.frames[1], moved).size();
     const size_t anchor =
         mode == ColourMode::TrueColour ? kNcursesHighlightBytesDirect : kNcursesHighlightBytes16;
-    std::printf("%-12s %4zu B; ncurses %3zu B: %.2f x (goal <= 1)\n", modeName(mode), bytes,
-                anchor, static_cast<double>(bytes) / static_cast<double>(anchor));
+    std::printf("%-12s %4zu B; ncurses %3zu B: %.2f x (goal <= 1)\n", modeName(mode), bytes, anchor,
+                static_cast<double>(bytes) / static_cast<double>(anchor));
   }
 
   const std::vector<size_t> colour = stepBytes(s, ColourMode::TrueColour);
   const std::vector<size_t> ansi = stepBytes(s, ColourMode::Ansi16);
-  auto full = [&](int to) { return term::writeFrame(nullptr, s.frames[to], ColourMode::TrueColour).size(); };
+  auto full = [&](int to) {
+    return term::writeFrame(nullptr, s.frames[to], ColourMode::TrueColour).size();
+  };
   std::printf("\nOutput: bytes written to the terminal, one writer kept through the session\n");
   std::printf("%-36s %10s %10s %14s\n", "step", "truecolor", "16 colours", "full redraw");
   const struct {
@@ -475,7 +478,8 @@ void idleAndLatencyFigures(const std::string& mme) {
       const auto start = Clock::now();
       ptys[which]->send(kHoverReports[i % 2]);
       if (ptys[which]->drain(5000) == 0) continue;
-      times[which].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      times[which].push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
   std::printf("\nIdle and latency: mme on a pseudo-terminal\n");
   std::printf("CPU time over 10 s of idle: %.3f s (clock tick %.3f s)\n", idle,
@@ -483,8 +487,8 @@ void idleAndLatencyFigures(const std::string& mme) {
   const char* kNames[3] = {"raw pty echo (cat)", "hover to highlight, truecolor",
                            "hover to highlight, 16 colours"};
   const double anchor = times[0].empty() ? 0 : median(times[0]);
-  std::printf("%-32s %8s %10s %12s %10s\n", "interleaved, 2000 events each", "events",
-              "median us", "99th pct us", "x echo");
+  std::printf("%-32s %8s %10s %12s %10s\n", "interleaved, 2000 events each", "events", "median us",
+              "99th pct us", "x echo");
   for (int k = 0; k < 3; ++k) {
     if (times[k].empty()) continue;
     std::vector<double> sorted = times[k];
@@ -526,9 +530,10 @@ void allocationFigures() {
   close(pty.master);
   pty.master = -1;
   editor.join();
-  std::printf("\nHeap allocations per hover event (in-process host, truecolor, %d of %d "
-              "answered): %.2f\n",
-              answered, kEvents, static_cast<double>(allocations) / kEvents);
+  std::printf(
+      "\nHeap allocations per hover event (in-process host, truecolor, %d of %d "
+      "answered): %.2f\n",
+      answered, kEvents, static_cast<double>(allocations) / kEvents);
 }
 
 }  // namespace

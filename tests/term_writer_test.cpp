@@ -178,8 +178,7 @@ TEST(KeptWriter, HighlightMoveSendsOnlyTheRunsAndTheirPens) {
   term::FrameWriter writer(ColourMode::Ansi16);
   writer.write(nullptr, panel);
   EXPECT_EQ(writer.write(&panel, first), "\x1b[17;3H\x1b[30;47mxxxxxxxxxx");
-  EXPECT_EQ(writer.write(&first, second),
-            "\x1b[17;3H\x1b[97;44mxxxxxxxxxxx\x1b[30;47mxxxxxxxxxx");
+  EXPECT_EQ(writer.write(&first, second), "\x1b[17;3H\x1b[97;44mxxxxxxxxxxx\x1b[30;47mxxxxxxxxxx");
   EXPECT_EQ(writer.write(&second, second), "");
   // A change in the attribute of the last cell written needs no SGR, and the cursor is
   // still where that write left it.
@@ -232,8 +231,8 @@ class WriterChainTest : public ::testing::TestWithParam<ChainCase> {
                              : static_cast<uint8_t>(random());
   }
   uint8_t ch() {
-    static constexpr uint8_t kUiChars[] = {' ', 'a', 'Z', '0', 0xC4, 0xB3, 0xDA, 0xDB,
-                                           0x00, 0x18, 0x7F, 0xFF};
+    static constexpr uint8_t kUiChars[] = {' ',  'a',  'Z',  '0',  0xC4, 0xB3,
+                                           0xDA, 0xDB, 0x00, 0x18, 0x7F, 0xFF};
     return GetParam().uiLike ? kUiChars[below(std::size(kUiChars))]
                              : static_cast<uint8_t>(random());
   }

@@ -18,55 +18,23 @@ constexpr size_t kMostBytesAround = 11 + 8 + 11;
 constexpr size_t kMostBytesPerFrame = kCells * kMostBytesPerCell + kMostBytesAround;
 constexpr size_t kRowBytes = pc::kColumns * sizeof(pc::Cell);
 
-// Foreground and background both black show nothing on the monochrome adapter.
-bool invisibleOnMonochrome(uint8_t attr) {
-  return (attr & 0x77) == 0;
-}
-
 // The bytes of a move to the right by `gap` columns, "\e[C" or "\e[<gap>C".
 int forwardMoveSize(int gap) {
   return gap == 1 ? 3 : gap < 10 ? 4 : 5;
 }
 
+std::string rgbParameter(bool background, uint32_t rgb) {
+  return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ';' +
+         std::to_string(rgb >> 8 & 0xFF) + ';' + std::to_string(rgb & 0xFF);
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(ColourMode mode) : buffer_(kMostBytesPerFrame, '\0') {
-  auto text = [](ColourText& t, std::string_view s) {
-    std::copy(s.begin(), s.end(), t.text.begin());
-    t.size = static_cast<uint8_t>(s.size());
-  };
-  auto rgb = [&text](ColourText& t, bool background, uint32_t rgb) {
-    text(t, std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ';' +
-                std::to_string(rgb >> 8 & 0xFF) + ';' + std::to_string(rgb & 0xFF));
-  };
   for (int attr = 0; attr < 256; ++attr) {
     PenCode& code = pens_[attr];
-    Pen& p = code.pen;
-    // Attribute bit 7 blinks, so there are only 8 background colours.
-    if (attr & 0x80) p.looks |= Pen::kBlink;
-    if (mode == ColourMode::Monochrome) {
-      // The monochrome adapter: background 7 is reverse video, foreground 1 on black
-      // underlines, bit 3 brightens the foreground.
-      const int fg = attr & 0x07, bg = attr >> 4 & 0x07;
-      const bool reverse = bg == 7;
-      if (reverse) p.looks |= Pen::kReverse;
-      if (!reverse && fg == 1) p.looks |= Pen::kUnderline;
-      if (!reverse && (attr & 0x08)) p.looks |= Pen::kBold;
-      code.hidesGlyph = invisibleOnMonochrome(static_cast<uint8_t>(attr));
-      continue;
-    }
-    const int fg = attr & 0x0F, bg = attr >> 4 & 0x07;
-    p.fg = static_cast<uint8_t>(fg);
-    p.bg = static_cast<uint8_t>(bg);
-    if (mode == ColourMode::TrueColour) {
-      rgb(code.fg, false, kVgaPalette[fg]);
-      rgb(code.bg, true, kVgaPalette[bg]);
-    } else {
-      text(code.fg, std::to_string((fg & 8 ? 90 : 30) + ansiColour(fg)));
-      text(code.bg, std::to_string(40 + ansiColour(bg)));
-    }
-  }
-  for (PenCode& code : pens_) {
+    code = mode == ColourMode::Monochrome ? monochromePen(static_cast<uint8_t>(attr))
+                                          : colourPen(static_cast<uint8_t>(attr), mode);
     out_ = buffer_.data();
     putPenChanges(code, Pen{});
     code.sizeFromDefaults = static_cast<uint8_t>(out_ - buffer_.data());
@@ -76,6 +44,45 @@ FrameWriter::FrameWriter(ColourMode mode) : buffer_(kMostBytesPerFrame, '\0') {
     std::copy(utf8.begin(), utf8.end(), glyphs_[ch].bytes.begin());
     glyphs_[ch].size = static_cast<uint8_t>(utf8.size());
   }
+}
+
+FrameWriter::ColourText FrameWriter::colourText(std::string_view parameter) {
+  ColourText t;
+  std::copy(parameter.begin(), parameter.end(), t.text.begin());
+  t.size = static_cast<uint8_t>(parameter.size());
+  return t;
+}
+
+// Attribute bit 7 blinks, so there are only 8 background colours.
+FrameWriter::PenCode FrameWriter::colourPen(uint8_t attr, ColourMode mode) {
+  PenCode code;
+  const int fg = attr & 0x0F, bg = attr >> 4 & 0x07;
+  code.pen.fg = static_cast<uint8_t>(fg);
+  code.pen.bg = static_cast<uint8_t>(bg);
+  if (attr & 0x80) code.pen.looks |= Pen::kBlink;
+  if (mode == ColourMode::TrueColour) {
+    code.fg = colourText(rgbParameter(false, kVgaPalette[fg]));
+    code.bg = colourText(rgbParameter(true, kVgaPalette[bg]));
+  } else {
+    code.fg = colourText(std::to_string((fg & 8 ? 90 : 30) + ansiColour(fg)));
+    code.bg = colourText(std::to_string(40 + ansiColour(bg)));
+  }
+  return code;
+}
+
+// The monochrome adapter: background 7 is reverse video, foreground 1 on black underlines,
+// bit 3 brightens the foreground; foreground and background both black show nothing.
+FrameWriter::PenCode FrameWriter::monochromePen(uint8_t attr) {
+  PenCode code;
+  uint8_t& looks = code.pen.looks;
+  const int fg = attr & 0x07, bg = attr >> 4 & 0x07;
+  const bool reverse = bg == 7;
+  if (reverse) looks |= Pen::kReverse;
+  if (!reverse && fg == 1) looks |= Pen::kUnderline;
+  if (!reverse && (attr & 0x08)) looks |= Pen::kBold;
+  if (attr & 0x80) looks |= Pen::kBlink;
+  code.hidesGlyph = (attr & 0x77) == 0;
+  return code;
 }
 
 std::string_view FrameWriter::write(const pc::Frame* last, const pc::Frame& next) {
@@ -95,8 +102,7 @@ std::string_view FrameWriter::write(const pc::Frame* last, const pc::Frame& next
   for (int row = 0; row < pc::kRows; ++row) {
     const pc::Cell* nextRow = &next.at(0, row);
     const pc::Cell* lastRow = last ? &last->at(0, row) : nullptr;
-    if (!lastRow || std::memcmp(lastRow, nextRow, kRowBytes) != 0)
-      writeRow(lastRow, nextRow, row);
+    if (!lastRow || std::memcmp(lastRow, nextRow, kRowBytes) != 0) writeRow(lastRow, nextRow, row);
   }
   cursor(last, next);
   return {buffer_.data(), static_cast<size_t>(out_ - buffer_.data())};

@@ -63,13 +63,17 @@ class FrameWriter {
   struct PenCode {
     Pen pen;
     ColourText fg, bg;
-    bool hidesGlyph = false;  // shown as a blank whatever the character
+    bool hidesGlyph = false;       // shown as a blank whatever the character
     uint8_t sizeFromDefaults = 0;  // of its SGR parameters after a reset
   };
   struct Glyph {
     std::array<char, 3> bytes{};  // code page 437 lies in the Basic Multilingual Plane
     uint8_t size = 0;
   };
+
+  static ColourText colourText(std::string_view parameter);
+  static PenCode colourPen(uint8_t attr, ColourMode mode);
+  static PenCode monochromePen(uint8_t attr);
 
   void writeRow(const pc::Cell* last, const pc::Cell* next, int row);
   void cell(int col, int row, pc::Cell c);

@@ -8,9 +8,9 @@ namespace mmetest {
 
 namespace {
 
+using term::ansiColour;
 using term::ColourMode;
 using term::kVgaPalette;
-using term::ansiColour;
 
 // What an attribute looks like on the terminal. Colours are SGR parameter texts; empty is
 // the terminal's default colour.
