@@ -203,7 +203,8 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-// What ncurses 6.4 sends for the same 10-cell highlight move, the anchor of its row.
+// What ncurses sends for a 10-cell highlight move, the anchor of its row: measured once
+// outside this benchmark, which does not link libncurses.
 constexpr size_t kNcursesHighlightBytes16 = 65;
 constexpr size_t kNcursesHighlightBytesDirect = 118;  // TERM=xterm-direct
 
