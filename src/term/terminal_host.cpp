@@ -67,7 +67,7 @@ std::string smallTerminalNotice(TerminalSize size, bool endAsked) {
 }
 
 TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours)
-    : terminal_(inFd, outFd), writer_(colours), tooSmall_(tooSmall(terminal_.size())) {}
+    : terminal_(inFd, outFd), colours_(colours), tooSmall_(tooSmall(terminal_.size())) {}
 
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine) || !wait) return;
