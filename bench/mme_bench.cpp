@@ -1,20 +1,26 @@
 // mme's figures, measured side by side in one run: the file formats at growing document
-// sizes. Prints a table; the ratios are what to look at, not the absolute times.
+// sizes, the frames written to the terminal, and a hover on a pseudo-terminal against a
+// plain echo. Prints tables; the ratios are what to look at, not the absolute times.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/memory_sink.h"
@@ -25,6 +31,7 @@
 #include "pc/scripted_host.h"
 #include "shell/main_loop.h"
 #include "term/frame_writer.h"
+#include "term/terminal_host.h"
 
 namespace {
 
@@ -176,6 +183,31 @@ void sourceFigures() {
 
 }  // namespace
 
+// Every allocation this process makes, counted for the allocations of a hover event. The
+// benchmark's own code allocates nothing while a count runs.
+namespace {
+std::atomic<uint64_t> allocationCount{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+// What ncurses sends for a 10-cell highlight move, the anchor of its row: measured once
+// outside this benchmark, which does not link libncurses.
+constexpr size_t kNcursesHighlightBytes16 = 65;
+constexpr size_t kNcursesHighlightBytesDirect = 118;  // TERM=xterm-direct
+
 // The frames of a scripted session at each checkpoint.
 struct Session {
   pc::ScriptedHost host;
@@ -193,7 +225,29 @@ struct Session {
   }
 };
 
-void outputFigures() {
+// Seconds per call of `work`, the median of 41 runs of `repeats` calls.
+template <class Work>
+double secondsPerCall(int repeats, Work work) {
+  return medianSeconds([&] {
+           for (int i = 0; i < repeats; ++i) work();
+         }) /
+         repeats;
+}
+
+const char* modeName(term::ColourMode mode) {
+  return mode == term::ColourMode::TrueColour ? "truecolor" : "16 colours";
+}
+
+// The bytes of a kept writer at each step of the session, as the terminal host writes them.
+std::vector<size_t> stepBytes(const Session& s, term::ColourMode mode) {
+  term::FrameWriter w(mode);
+  std::vector<size_t> bytes{w.write(nullptr, s.frames[0]).size()};
+  for (size_t i = 1; i < s.frames.size(); ++i)
+    bytes.push_back(w.write(&s.frames[i - 1], s.frames[i]).size());
+  return bytes;
+}
+
+void frameFigures() {
   Session s;
   s.snap();                              // 0: start-up
   s.host.move(2, 16);                    // hover the first macro
@@ -211,56 +265,111 @@ void outputFigures() {
   s.host.type("a");                      // one key typed
   s.snap();                              // 7
   s.run();
-  const auto mode = term::ColourMode::TrueColour;
-  auto diff = [&](int from, int to) {
-    return term::writeFrame(&s.frames[from], s.frames[to], mode).size();
+  using term::ColourMode;
+  const pc::Frame& start = s.frames[0];
+
+  std::printf("\nFrames, in-process: the first frame written whole, median of 41 runs of 200\n");
+  std::printf("%-12s %8s %10s %14s %12s\n", "mode", "bytes", "us/frame", "memcpy us", "x memcpy");
+  double fullSeconds[2] = {};
+  for (ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour}) {
+    term::FrameWriter w(mode);
+    const std::string bytes(w.write(nullptr, start));
+    const double seconds = secondsPerCall(200, [&] { (void)w.write(nullptr, start).size(); });
+    std::string copy(bytes.size(), '\0');
+    const double copySeconds = secondsPerCall(200, [&] {
+      std::memcpy(copy.data(), bytes.data(), bytes.size());
+      asm volatile("" : : "r"(copy.data()) : "memory");
+    });
+    fullSeconds[mode == ColourMode::TrueColour] = seconds;
+    std::printf("%-12s %8zu %10.1f %14.3f %12.0f\n", modeName(mode), bytes.size(), seconds * 1e6,
+                copySeconds * 1e6, seconds / copySeconds);
+  }
+  std::printf("truecolor / 16 colours: %.2f (goal <= 1.3; both goal <= 40 us)\n",
+              fullSeconds[1] / fullSeconds[0]);
+
+  // The host's present when nothing changed: the machine's frame taken and compared.
+  term::FrameWriter w(ColourMode::TrueColour);
+  pc::Frame shown = s.machine.frame();
+  w.write(nullptr, shown);
+  size_t written = 0;
+  const double unchanged = secondsPerCall(20000, [&] {
+    const pc::Frame f = s.machine.frame();
+    written += w.write(&shown, f).size();
+    shown = f;
+  });
+  std::printf(
+      "unchanged frame (taken from the machine, compared): %.0f ns (goal well under "
+      "1000 ns)%s\n",
+      unchanged * 1e9, written ? "  (wrote bytes!)" : "");
+  // A hover's frame, and back, as the host writes them: the time and the allocations.
+  int turn = 0;
+  auto hoverFrame = [&] {
+    pc::Frame f = s.machine.frame();
+    f = s.frames[2 - turn];
+    written += w.write(&s.frames[1 + turn], f).size();
+    turn ^= 1;
   };
-  auto full = [&](int to) { return term::writeFrame(nullptr, s.frames[to], mode).size(); };
-  std::printf("\nOutput: bytes written to the terminal (24-bit colour)\n");
-  std::printf("%-36s %10s %14s\n", "step", "bytes", "full redraw");
-  std::printf("%-36s %10zu %14zu\n", "first frame", full(0), full(0));
-  std::printf("%-36s %10zu %14zu\n", "hover: highlight to the next slot", diff(1, 2), full(2));
-  std::printf("%-36s %10zu %14zu\n", "open the File box", diff(3, 4), full(4));
-  std::printf("%-36s %10zu %14zu\n", "close the File box", diff(4, 5), full(5));
-  std::printf("%-36s %10zu %14zu\n", "one key typed in the key recorder", diff(6, 7), full(7));
+  const double hover = secondsPerCall(20000, hoverFrame);
+  const uint64_t allocationsBefore = allocationCount.load();
+  for (int i = 0; i < 10000; ++i) hoverFrame();
+  std::printf(
+      "hover frame taken and written (truecolor, kept writer): %.0f ns; heap "
+      "allocations in 10000 of them: %llu\n",
+      hover * 1e9, static_cast<unsigned long long>(allocationCount.load() - allocationsBefore));
+
+  std::printf("\nBytes: a 10-cell highlight move alone (the status row left as it was)\n");
+  pc::Frame moved = s.frames[2];
+  for (int col = 0; col < pc::kColumns; ++col) moved.at(col, 24) = s.frames[1].at(col, 24);
+  for (ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour}) {
+    term::FrameWriter kept(mode);
+    kept.write(nullptr, s.frames[0]);
+    kept.write(&s.frames[0], s.frames[1]);
+    const size_t bytes = kept.write(&s.frames[1], moved).size();
+    const size_t anchor =
+        mode == ColourMode::TrueColour ? kNcursesHighlightBytesDirect : kNcursesHighlightBytes16;
+    std::printf("%-12s %4zu B; ncurses %3zu B: %.2f x (goal <= 1)\n", modeName(mode), bytes, anchor,
+                static_cast<double>(bytes) / static_cast<double>(anchor));
+  }
+
+  const std::vector<size_t> colour = stepBytes(s, ColourMode::TrueColour);
+  const std::vector<size_t> ansi = stepBytes(s, ColourMode::Ansi16);
+  auto full = [&](int to) {
+    return term::writeFrame(nullptr, s.frames[to], ColourMode::TrueColour).size();
+  };
+  std::printf("\nOutput: bytes written to the terminal, one writer kept through the session\n");
+  std::printf("%-36s %10s %10s %14s\n", "step", "truecolor", "16 colours", "full redraw");
+  const struct {
+    const char* name;
+    int step;
+  } kSteps[] = {{"first frame", 0},
+                {"hover: highlight to the next slot", 2},
+                {"open the File box", 4},
+                {"close the File box", 5},
+                {"one key typed in the key recorder", 7}};
+  for (const auto& step : kSteps)
+    std::printf("%-36s %10zu %10zu %14zu\n", step.name, colour[step.step], ansi[step.step],
+                full(step.step));
 }
 
-// mme on a pseudo-terminal, answering nothing but reading all it writes.
-struct Pty {
-  int master = -1;
-  pid_t pid = -1;
-  explicit Pty(const std::string& mme) {
+// A pseudo-terminal, 80 x 25.
+struct PtyPair {
+  int master = -1, slave = -1;
+  PtyPair() {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
     ioctl(master, TIOCSWINSZ, &ws);
-    pid = fork();
-    if (pid == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      close(master);
-      char term[] = "TERM=xterm-256color";
-      char colour[] = "COLORTERM=truecolor";
-      char* envp[] = {term, colour, nullptr};
-      char* argv[] = {const_cast<char*>(mme.c_str()), nullptr};
-      execve(argv[0], argv, envp);
-      _exit(127);
-    }
-    close(slave);
   }
-  ~Pty() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(master);
+  ~PtyPair() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
   }
-  // Reads what is there, waiting up to `ms` for the first byte; the byte count.
+  // Reads what is there, waiting up to `ms` for the first byte; the byte count. Allocates
+  // nothing.
   size_t drain(int ms) {
     size_t total = 0;
     pollfd p{master, POLLIN, 0};
@@ -273,7 +382,52 @@ struct Pty {
     }
     return total;
   }
-  void send(const std::string& bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  void send(std::string_view bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  // Lets a start-up settle, answering the device-attributes query as a plain xterm does.
+  void settle() {
+    drain(2000);
+    send("\x1b[?62;22c");
+    while (drain(300) > 0) {
+    }
+  }
+};
+
+// A program on a pseudo-terminal of its own, reading all it writes.
+struct PtyProcess {
+  PtyPair pty;
+  pid_t pid = -1;
+  // With `raw`, the terminal is put in raw mode first, as a program that does not do it
+  // itself needs.
+  PtyProcess(std::vector<std::string> args, std::vector<std::string> env, bool raw) {
+    if (raw) {
+      termios t{};
+      tcgetattr(pty.slave, &t);
+      cfmakeraw(&t);
+      tcsetattr(pty.slave, TCSANOW, &t);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(pty.slave, TIOCSCTTY, 0);
+      dup2(pty.slave, 0);
+      dup2(pty.slave, 1);
+      dup2(pty.slave, 2);
+      close(pty.master);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(pty.slave);
+    pty.slave = -1;
+  }
+  ~PtyProcess() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   double cpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -289,42 +443,109 @@ struct Pty {
   }
 };
 
+// The hover reports that move the highlight between two macro slots, and back.
+const std::string kHoverReports[2] = {"\x1b[<35;3;17M", "\x1b[<35;14;17M"};
+
+PtyProcess startMme(const std::string& mme, bool trueColour) {
+  std::vector<std::string> env{"TERM=xterm-256color"};
+  if (trueColour) env.emplace_back("COLORTERM=truecolor");
+  return PtyProcess({mme}, env, false);
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 void idleAndLatencyFigures(const std::string& mme) {
-  Pty pty(mme);
-  // Answer the start-up queries the way a plain xterm does, then let it settle.
-  pty.drain(2000);
-  pty.send("\x1b[?62;22c");
-  while (pty.drain(300) > 0) {
-  }
-  const double before = pty.cpuSeconds();
+  PtyProcess colour = startMme(mme, true);
+  PtyProcess ansi = startMme(mme, false);
+  PtyProcess echo({"/bin/cat"}, {}, true);
+  colour.pty.settle();
+  ansi.pty.settle();
+  const double before = colour.cpuSeconds();
   sleep(10);
-  const double idle = pty.cpuSeconds() - before;
-  pty.drain(0);
-  std::vector<double> latencies;
-  for (int i = 0; i < 1000; ++i) {
-    const int col = 2 + 11 * (i % 2);  // between two macro slots: the highlight moves
-    const std::string report = "\x1b[<35;" + std::to_string(col + 1) + ";17M";
-    const auto start = Clock::now();
-    pty.send(report);
-    if (pty.drain(5000) == 0) break;
-    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(latencies.begin(), latencies.end());
+  const double idle = colour.cpuSeconds() - before;
+  colour.pty.drain(0);
+  ansi.pty.drain(0);
+
+  // One hover report to each in turn, timed to its answer read back.
+  constexpr int kEvents = 2000;
+  std::vector<double> times[3];
+  PtyPair* const ptys[3] = {&echo.pty, &colour.pty, &ansi.pty};
+  for (int i = 0; i < kEvents; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const int which = (i + k) % 3;  // each goes first, second and third in turn
+      const auto start = Clock::now();
+      ptys[which]->send(kHoverReports[i % 2]);
+      if (ptys[which]->drain(5000) == 0) continue;
+      times[which].push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
   std::printf("\nIdle and latency: mme on a pseudo-terminal\n");
   std::printf("CPU time over 10 s of idle: %.3f s (clock tick %.3f s)\n", idle,
               1.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
-  if (!latencies.empty())
-    std::printf("hover to highlight bytes, %zu events: median %.3f ms, 99th percentile %.3f ms\n",
-                latencies.size(), latencies[latencies.size() / 2],
-                latencies[latencies.size() * 99 / 100]);
+  const char* kNames[3] = {"raw pty echo (cat)", "hover to highlight, truecolor",
+                           "hover to highlight, 16 colours"};
+  const double anchor = times[0].empty() ? 0 : median(times[0]);
+  std::printf("%-32s %8s %10s %12s %10s\n", "interleaved, 2000 events each", "events", "median us",
+              "99th pct us", "x echo");
+  for (int k = 0; k < 3; ++k) {
+    if (times[k].empty()) continue;
+    std::vector<double> sorted = times[k];
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%-32s %8zu %10.1f %12.1f %10.2f\n", kNames[k], sorted.size(),
+                sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+                sorted[sorted.size() / 2] / anchor);
+  }
+  std::printf("goal: hover <= 1.1 x echo in both modes\n");
 }
+
+// The editor with its terminal host in this process, on a pseudo-terminal: the heap
+// allocations of the whole hover path, from the report read to the frame written.
+void allocationFigures() {
+  PtyPair pty;
+  std::thread editor([&pty] {
+    term::TerminalHost host(pty.slave, pty.slave, term::ColourMode::TrueColour);
+    pc::Machine machine(host);
+    mme::Editor ed(machine);
+    try {
+      if (mme::startUp(ed)) mme::runMainLoop(ed);
+    } catch (const pc::PowerOff&) {
+    }
+  });
+  pty.settle();
+  constexpr int kWarmUp = 50, kEvents = 1000;
+  int answered = 0;
+  for (int i = 0; i < kWarmUp; ++i) {
+    pty.send(kHoverReports[i % 2]);
+    pty.drain(5000);
+  }
+  const uint64_t before = allocationCount.load();
+  for (int i = 0; i < kEvents; ++i) {
+    pty.send(kHoverReports[i % 2]);
+    answered += pty.drain(5000) > 0;
+  }
+  const uint64_t allocations = allocationCount.load() - before;
+  // Hanging the terminal up powers the machine off.
+  close(pty.master);
+  pty.master = -1;
+  editor.join();
+  std::printf(
+      "\nHeap allocations per hover event (in-process host, truecolor, %d of %d "
+      "answered): %.2f\n",
+      answered, kEvents, static_cast<double>(allocations) / kEvents);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
   fileFigures();
   sourceFigures();
-  outputFigures();
+  frameFigures();
+  allocationFigures();
   idleAndLatencyFigures(mme);
   return 0;
 }

@@ -69,5 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill(next, data + 1 + half, size - 1 - half, 0);
   checkOutput(term::writeFrame(nullptr, last, mode));
   checkOutput(term::writeFrame(&last, next, mode));
+  // A writer kept across frames, as the terminal host keeps it, there and back.
+  term::FrameWriter writer(mode);
+  checkOutput(std::string(writer.write(nullptr, last)));
+  checkOutput(std::string(writer.write(&last, next)));
+  checkOutput(std::string(writer.write(&next, last)));
   return 0;
 }

@@ -24,8 +24,8 @@ void Machine::int33(Regs& r) {
 
 Frame Machine::frame() const {
   Frame f;
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kColumns; ++col) f.at(col, row) = video.cell(col, row);
+  static_assert(sizeof f.cells == kColumns * kRows * 2, "a cell is a character and an attribute");
+  std::memcpy(f.cells.data(), video.screenBytes(), sizeof f.cells);
   // The software pointer is drawn over the picture, never into video memory, so that
   // what the program reads back is always what it wrote.
   if (mouse.pointerVisible()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 
 #include "pc/disk.h"
 #include "pc/host.h"
@@ -13,13 +14,19 @@ namespace pc {
 
 // The 80 x 25 picture the user sees: video memory with the mouse pointer drawn over it,
 // and the BIOS text cursor.
+// The cells lie row by row as in video memory, so that a frame is copied and compared as
+// plain memory.
 struct Frame {
   std::array<Cell, kColumns * kRows> cells{};
   bool cursorVisible = false;
   int cursorCol = 0, cursorRow = 0;
   Cell& at(int col, int row) { return cells[row * kColumns + col]; }
   const Cell& at(int col, int row) const { return cells[row * kColumns + col]; }
-  bool operator==(const Frame&) const = default;
+  bool operator==(const Frame& other) const {
+    return cursorVisible == other.cursorVisible && cursorCol == other.cursorCol &&
+           cursorRow == other.cursorRow &&
+           std::memcmp(cells.data(), other.cells.data(), sizeof cells) == 0;
+  }
 };
 
 struct MachineConfig {

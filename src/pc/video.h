@@ -52,6 +52,8 @@ class Video {
   uint8_t inPort(uint16_t port) const { return port == kStatusPort ? kRetraceBit : 0xFF; }
 
   Cell cell(int col, int row) const;
+  // The 80 x 25 cells on screen, character and attribute byte by byte, row by row.
+  const uint8_t* screenBytes() const { return memory_.data(); }
   // How many times a byte of video memory took a new value since power-on.
   uint64_t changes() const { return changes_; }
   bool cursorVisible() const { return (cursorShape_ & 0x2000) == 0; }

@@ -310,7 +310,7 @@ void TerminalHost::present(pc::Machine& machine) {
   pc::Frame frame = machine.frame();
   if (endAskedAt_) overlayEndNotice(frame);
   if (frame.cursorVisible) terminal_.noteCursorShaped();
-  const std::string bytes = writeFrame(shown_ ? &*shown_ : nullptr, frame, colours_);
+  const std::string_view bytes = writer_.write(shown_ ? &*shown_ : nullptr, frame);
   if (!bytes.empty()) terminal_.write(bytes);
   shown_ = frame;
 }

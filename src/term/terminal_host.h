@@ -74,6 +74,7 @@ class TerminalHost : public pc::Host {
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
+  FrameWriter writer_{colours_};
   bool noticeShown_ = false;
   bool tooSmall_ = false;                // the small-terminal notice hides the machine
   int deviceCol_ = -1, deviceRow_ = -1;  // where the terminal last reported the mouse
