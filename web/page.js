@@ -364,7 +364,10 @@ class Drive {
       t.onabort = () => resolve(false);
       t.onerror = (e) => { e.preventDefault(); t.abort(); };
     });
-    if (kept) this.stored = new Map([...files].map(([name, file]) => [name, file.time]));
+    if (kept) {
+      this.stored = new Map([...files].map(([name, file]) => [name, file.time]));
+      window.mmeKeeps = (window.mmeKeeps || 0) + 1;
+    }
     showFiles();
     return kept;
   }
@@ -475,6 +478,7 @@ async function start() {
   const stored = await loadDrive(db);
   drive = new Drive(db, stored);
   const screen = new Screen(new Uint8Array(font), params.has('mono'));
+  window.mmeScreen = screen;  // what is drawn, for the page's tests
   const page = {
     events: input.events,
     monochrome: screen.monochrome,
