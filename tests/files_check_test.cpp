@@ -69,6 +69,16 @@ std::vector<NoticeCase> noticeCases() {
        {{body + kMenuLine.size() + 34,
          "Mid_Btn of the own mouse state of option 1 of menu 1: X25 "
          "reads as none"}}},
+      // Numbers are quoted as written, not as the read saturates them.
+      {"a number far past 16 bits",
+       kHeader + kMacros + "\n\r T :Main\t 7 1 99999999999999999999 12 " + kOption,
+       {{body + 15, "the column 99999999999999999999 does not fit 16 bits"}}},
+      {"a reference number past 32 bits",
+       " 5 10  1 4  X14294967297 " + kHeader.substr(17) + kMacros + kMenuLine + kOption,
+       {{12, "Lt_Btn of the global mouse state: X14294967297 reads as none"}}},
+      {"a macro count far below four",
+       " 5 10  0 -99999999999999999999 ",
+       {{5, "the file holds -99999999999999999999 macros"}}},
       {"a number missing",
        kHeader + kMacros + "\n\r T :Main\t 7 1 30 " + kOption,
        {{body + 18, "no number for the row; it keeps 0"}}},

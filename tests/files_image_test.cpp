@@ -1,6 +1,7 @@
 // The compiled menu image: the layout pass, the chunks and their refusals.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,8 +45,8 @@ class ImageTest : public ::testing::Test {
     return writeImage(doc, sink, reports, imageTooLarge);
   }
   std::vector<uint8_t> bytesAt(size_t offset, size_t count) const {
-    return {sink.data.begin() + static_cast<long>(offset),
-            sink.data.begin() + static_cast<long>(offset + count)};
+    return {sink.data.begin() + static_cast<std::ptrdiff_t>(offset),
+            sink.data.begin() + static_cast<std::ptrdiff_t>(offset + count)};
   }
 
   MenuData doc;

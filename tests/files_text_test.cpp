@@ -196,7 +196,7 @@ TEST(TextResolve, KindAndNumberGiveATarget) {
   const TargetIndex index{{&menu}, {&macro}};
   struct Case {
     int kind;
-    long number;
+    int64_t number;
     Target want;
   };
   const Case cases[] = {
@@ -213,7 +213,10 @@ TEST(TextResolve, KindAndNumberGiveATarget) {
       {'2', -5, Target()},
       {'3', 1, Target()},
       {'X', 1, Target()},
-      {'1', 1L << 40, Target()},
+      {'1', int64_t{1} << 40, Target()},
+      // Numbers that a 32-bit size_t would wrap to 0 and to 1.
+      {'1', int64_t{1} << 32, Target()},
+      {'2', (int64_t{1} << 32) + 1, Target()},
   };
   for (const Case& c : cases)
     EXPECT_EQ(resolveTarget(index, c.kind, c.number), c.want) << char(c.kind) << c.number;
@@ -250,6 +253,9 @@ std::vector<MalformedCase> malformedCases() {
       {"attribute 256", kHeader + kMacros + "\n\r T :Main\t 256 1 30 12 " + kOption, false,
        nullptr},
       {"attribute -1", kHeader + kMacros + "\n\r T :Main\t -1 1 30 12 " + kOption, false, nullptr},
+      // 4294967326 is 30 in 32 bits: it must be refused wherever a long has 32 bits.
+      {"column past 32 bits", kHeader + kMacros + "\n\r T :Main\t 7 1 4294967326 12 " + kOption,
+       false, nullptr},
       {"sensitivity past 16 bits", " 70000 10  1 4 " + kHeader.substr(11) + body + kOption, false,
        nullptr},
       {"negative option sensitivity",
@@ -287,6 +293,14 @@ std::vector<MalformedCase> malformedCases() {
          EXPECT_TRUE(firstOption(d).followTarget.isNone());
          EXPECT_TRUE(firstOption(d).mouseState.targets[Lt_Btn].isNone());
          EXPECT_TRUE(firstOption(d).mouseState.targets[Mid_Btn].isNone());
+       }},
+      {"references that a 32-bit size would wrap into the lists",
+       " 5 10  1 4  X14294967297  X14294967296  X00  X24294967297  X22  X23  X24 " + body +
+           kOption,
+       true,
+       [](const MenuData& d) {
+         for (int slot = Lt_Btn; slot <= Up_Active; ++slot)
+           EXPECT_TRUE(d.globalMouseState.targets[slot].isNone()) << slot;
        }},
       {"no change outside an option's own mouse state",
        " 5 10  1 4  X01  X1-1  X00  X2-1  X22  X23  X24 " + body +

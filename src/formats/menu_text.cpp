@@ -27,7 +27,7 @@ int numberOf(const Target& t) {
   return 0;
 }
 
-void appendNumber(std::string& out, long value) {
+void appendNumber(std::string& out, int64_t value) {
   out += std::to_string(value);
 }
 
@@ -103,7 +103,7 @@ void appendOption(std::string& out, const MenuOption& option) {
 
 void appendMenu(std::string& out, const PopupMenu& menu) {
   appendTitleLine(out, menu.title);
-  for (long value : {menu.attribute, menu.optionCount, menu.x, menu.y}) {
+  for (int16_t value : {menu.attribute, menu.optionCount, menu.x, menu.y}) {
     out += ' ';
     appendNumber(out, value);
   }
@@ -159,24 +159,32 @@ class TextCursor {
   bool skipToAfterLineEnd(char c) { return skipToAnyAfterLineEnd(std::string_view(&c, 1)) >= 0; }
 
   // A decimal integer after any white space, as "%d" reads it; false when none stands there.
-  bool readNumber(long& value) {
+  bool readNumber(int64_t& value) {
     blanksFrom_ = pos_;
+    numberText_ = {};
     while (pos_ < bytes_.size() && isWhiteSpace(bytes_[pos_])) ++pos_;
     blanksTo_ = pos_;
     size_t p = pos_;
     bool negative = false;
     if (p < bytes_.size() && (bytes_[p] == '-' || bytes_[p] == '+')) negative = bytes_[p++] == '-';
     if (p >= bytes_.size() || !isDigit(bytes_[p])) return false;
-    long magnitude = 0;
+    int64_t magnitude = 0;
     for (; p < bytes_.size() && isDigit(bytes_[p]); ++p)
-      magnitude = std::min(magnitude * 10 + (bytes_[p] - '0'), kSaturated);
+      magnitude = std::min<int64_t>(magnitude * 10 + (bytes_[p] - '0'), kSaturated);
+    numberText_ = bytes_.subspan(pos_, p - pos_);
     pos_ = p;
     value = negative ? -magnitude : magnitude;
     return true;
   }
+  // The last number read as the file writes it, which saturation does not change; `value`
+  // when the last read found none.
+  std::string written(int64_t value) const {
+    if (numberText_.empty()) return std::to_string(value);
+    return {numberText_.begin(), numberText_.end()};
+  }
 
  private:
-  static constexpr long kSaturated = 1L << 40;  // far outside every field, no overflow
+  static constexpr int64_t kSaturated = int64_t{1} << 40;  // far outside every field, no overflow
   static bool isWhiteSpace(uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
   static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
@@ -207,30 +215,37 @@ class TextCursor {
   TextReadObserver* observer_;
   bool endNoticed_ = false;
   size_t blanksFrom_ = 0, blanksTo_ = 0;  // the white space before the last number read
+  std::span<const uint8_t> numberText_;    // the sign and digits of the last number read
 };
 
-bool fits16(long value) {
+// Whether a 1-based number names an entry of a list of `size`; compared in 64 bits, where
+// a saturated number cannot wrap as it would in a 32-bit size_t.
+bool inList(int64_t number, size_t size) {
+  return number >= 1 && number <= static_cast<int64_t>(size);
+}
+
+bool fits16(int64_t value) {
   return value >= INT16_MIN && value <= INT16_MAX;
 }
 
 // Reads into a 16-bit field; a missing number leaves the field as it was. False when the
 // number does not fit.
 [[nodiscard]] bool readField(TextCursor& in, int16_t& field, const char* name) {
-  long value = field;
+  int64_t value = field;
   const size_t at = in.position();
   if (!in.readNumber(value)) {
     in.notice(at, std::string("no number for ") + name + "; it keeps " + std::to_string(field));
     return true;
   }
   if (!fits16(value)) {
-    in.notice(at, std::string(name) + " " + std::to_string(value) + " does not fit 16 bits");
+    in.notice(at, std::string(name) + " " + in.written(value) + " does not fit 16 bits");
     return false;
   }
   field = static_cast<int16_t>(value);
   return true;
 }
 
-long readCount(TextCursor& in, long current, const char* name) {
+int64_t readCount(TextCursor& in, int64_t current, const char* name) {
   const size_t at = in.position();
   if (!in.readNumber(current))
     in.notice(at, std::string("no number for ") + name + "; it reads as " + std::to_string(current));
@@ -268,10 +283,10 @@ bool keepsKey(KeyCode k) {
   return k != 0 && k != -1 && k >= -255;
 }
 
-void readKeys(TextCursor& in, long count, KeySequence& seq, const std::string& what) {
+void readKeys(TextCursor& in, int64_t count, KeySequence& seq, const std::string& what) {
   std::vector<KeyCode> kept;
-  kept.reserve(static_cast<size_t>(std::min<long>(count, static_cast<long>(in.remaining()))));
-  for (long i = 0; i < count; ++i) {
+  kept.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(in.remaining()))));
+  for (int64_t i = 0; i < count; ++i) {
     const size_t at = in.position();
     const std::optional<KeyCode> k = decodeTextKey(in);
     if (!k) {
@@ -304,11 +319,11 @@ void closeKeys(TextCursor& in, const std::string& what) {
   }
 }
 
-[[nodiscard]] bool readKeyCount(TextCursor& in, long& count, const std::string& what) {
+[[nodiscard]] bool readKeyCount(TextCursor& in, int64_t& count, const std::string& what) {
   const size_t at = in.position();
   count = readCount(in, 0, "a key count");
   if (count >= 0 && count <= kMaxFileKeyCount) return true;
-  in.notice(at, "key count " + std::to_string(count) + " of " + what + " is outside 0 to 32759");
+  in.notice(at, "key count " + in.written(count) + " of " + what + " is outside 0 to 32759");
   return false;
 }
 
@@ -332,16 +347,15 @@ std::string describeTarget(const Target& t) {
 // A reference field other than the writer's " X00 ", " X01 " (where no change is kept) and
 // " X1n "/" X2n " with n in its list reads as something the file did not plainly say.
 void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kind,
-                    long number, SlotRule rule, const Target& result, const std::string& what) {
+                    int64_t number, SlotRule rule, const Target& result, const std::string& what) {
   const bool plain =
       (kind == '0' && number == 0) || (kind == '0' && number == 1 && rule.keepsNoChange) ||
-      (kind == kKindMenu && !rule.macroOnly && number >= 1 &&
-       static_cast<size_t>(number) <= index.menus.size()) ||
-      (kind == kKindMacro && number >= 1 && static_cast<size_t>(number) <= index.macros.size());
+      (kind == kKindMenu && !rule.macroOnly && inList(number, index.menus.size())) ||
+      (kind == kKindMacro && inList(number, index.macros.size()));
   if (plain) return;
   std::string field = "X";
   field += kind >= 0x20 && kind < 0x7F ? static_cast<char>(kind) : '?';
-  in.notice(at, what + ": " + field + std::to_string(number) + " reads as " +
+  in.notice(at, what + ": " + field + in.written(number) + " reads as " +
                     describeTarget(result));
 }
 
@@ -351,7 +365,7 @@ bool readReferenceAfterX(TextCursor& in, const TargetIndex& index, SlotRule rule
                          char* kind, const std::string& what) {
   const size_t at = in.position() - 1;
   const int kindByte = in.take();
-  long number = 0;
+  int64_t number = 0;
   if (kindByte < 0 || !in.readNumber(number)) {
     in.notice(at, what + " has no kind and number; it keeps " + describeTarget(target));
     return false;
@@ -377,10 +391,10 @@ void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool
 }
 
 template <class Record>
-std::vector<Record*> buildSkeleton(RecordList<Record>& list, long count) {
+std::vector<Record*> buildSkeleton(RecordList<Record>& list, int16_t count) {
   std::vector<Record*> records;
   records.reserve(static_cast<size_t>(count) + 1);
-  for (long i = 0; i <= count; ++i) {
+  for (int i = 0; i <= count; ++i) {
     auto* r = new Record{};
     if (!records.empty()) {
       r->prev = records.back();
@@ -394,20 +408,20 @@ std::vector<Record*> buildSkeleton(RecordList<Record>& list, long count) {
   return records;
 }
 
-void replaceMacros(MenuData& doc, TargetIndex& index, long count) {
+void replaceMacros(MenuData& doc, TargetIndex& index, int16_t count) {
   for (Macro* m = doc.macros.first; m != nullptr;) {
     Macro* next = m->next;
     delete m;
     m = next;
   }
   index.macros = buildSkeleton(doc.macros, count);
-  doc.macroCount = static_cast<int16_t>(count);
+  doc.macroCount = count;
   // The movement slots named the dropped macros; they name the same places in the new list.
   for (int slot = Up_Active; slot <= Rt_Active; ++slot)
     doc.globalMouseState.targets[slot] = index.macros[static_cast<size_t>(slot - Up_Active)];
 }
 
-void replaceMenus(MenuData& doc, TargetIndex& index, long count) {
+void replaceMenus(MenuData& doc, TargetIndex& index, int16_t count) {
   for (PopupMenu* m = doc.menus.first; m != nullptr;) {
     PopupMenu* next = m->next;
     freeOptions(m->firstOption);
@@ -415,11 +429,11 @@ void replaceMenus(MenuData& doc, TargetIndex& index, long count) {
     m = next;
   }
   index.menus = buildSkeleton(doc.menus, count);
-  doc.menuCount = static_cast<int16_t>(count);
+  doc.menuCount = count;
 }
 
 bool readMacro(TextCursor& in, Macro& macro, const std::string& what) {
-  long count = 0;
+  int64_t count = 0;
   if (!readTitle(in, macro.title, what)) {
     in.notice(in.position(), "the file ends where the title of " + what + " is due");
     return false;
@@ -454,7 +468,7 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
   // An end of file here leaves the rest as it is.
   if (!readTitle(in, option.title, what))
     in.notice(in.position(), "the file ends inside " + what + "; the rest is left as it is");
-  long count = 0;
+  int64_t count = 0;
   if (!readKeyCount(in, count, what)) return false;
   if (count > 0) {
     in.skipToAfterLineEnd('S');
@@ -541,8 +555,9 @@ bool readDocument(TextCursor& in, MenuData& doc) {
     return false;
   if (!validSensitivities(in, 0, global)) return false;
   const size_t counts = in.position();
-  const long menus = readCount(in, doc.menuCount, "the menu count");
-  const long macros = readCount(in, doc.macroCount, "the macro count");
+  const int64_t menus = readCount(in, doc.menuCount, "the menu count");
+  const int64_t macros = readCount(in, doc.macroCount, "the macro count");
+  const std::string macrosWritten = in.written(macros);
   if (menus < 0 || menus > INT16_MAX || macros > INT16_MAX) {
     in.notice(counts, "a count outside 0 to 32767");
     return false;
@@ -550,7 +565,7 @@ bool readDocument(TextCursor& in, MenuData& doc) {
   // The four reserved macros can never be erased, so a file always holds them (and a
   // file without menus and macros is refused with them).
   if (macros < kReservedMacros) {
-    in.notice(counts, "the file holds " + std::to_string(macros) +
+    in.notice(counts, "the file holds " + macrosWritten +
                           " macros; the four reserved ones are always there");
     return false;
   }
@@ -563,8 +578,8 @@ bool readDocument(TextCursor& in, MenuData& doc) {
   }
 
   TargetIndex index;
-  replaceMacros(doc, index, macros);
-  if (menus > 0) replaceMenus(doc, index, menus);
+  replaceMacros(doc, index, static_cast<int16_t>(macros));
+  if (menus > 0) replaceMenus(doc, index, static_cast<int16_t>(menus));
   readSlots(in, index, global, false, "the global mouse state");
   int number = 1;
   for (Macro* m : index.macros)
@@ -596,8 +611,8 @@ std::string menuTextBytes(const MenuData& doc) {
   std::string out;
   const MouseState& global = doc.globalMouseState;
   // " %d %d " twice: the sensitivities, then the menu and the macro count.
-  for (auto [first, second] : {std::pair<long, long>{global.xSensitivity, global.ySensitivity},
-                               std::pair<long, long>{doc.menuCount, doc.macroCount}}) {
+  for (auto [first, second] : {std::pair<int16_t, int16_t>{global.xSensitivity, global.ySensitivity},
+                               std::pair<int16_t, int16_t>{doc.menuCount, doc.macroCount}}) {
     out += ' ';
     appendNumber(out, first);
     out += ' ';
@@ -627,14 +642,14 @@ std::string menuTextName(const char* name) {
   return base + ".TMT";
 }
 
-Target resolveTarget(const TargetIndex& index, int kind, long number) {
+Target resolveTarget(const TargetIndex& index, int kind, int64_t number) {
   // A kind the file format does not know names nothing, whatever its number.
   if (kind != '0' && kind != kKindMenu && kind != kKindMacro) return Target();
   if ((kind == '0' && number == 1) || number == -1) return Target::noChange();
   if (kind == '0' || number == 0) return Target();
-  if (kind == kKindMenu && number >= 1 && static_cast<size_t>(number) <= index.menus.size())
+  if (kind == kKindMenu && inList(number, index.menus.size()))
     return index.menus[static_cast<size_t>(number - 1)];
-  if (kind == kKindMacro && number >= 1 && static_cast<size_t>(number) <= index.macros.size())
+  if (kind == kKindMacro && inList(number, index.macros.size()))
     return index.macros[static_cast<size_t>(number - 1)];
   return Target();
 }

@@ -37,7 +37,7 @@ struct TargetIndex {
 };
 
 // A kind character and a number as the file gives them: a menu, a macro, none or no change.
-Target resolveTarget(const TargetIndex& index, int kind, long number);
+Target resolveTarget(const TargetIndex& index, int kind, int64_t number);
 
 // Something the reader corrected or guessed instead of reading it as written, or why it
 // refused the file, at a byte offset of the file.
