@@ -178,6 +178,15 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
       {kMacros + "menu \"A\"\nmenu \"A\"\nmouse Lt_Btn menu \"A\"",
        "line 7, column 19: more than one menu is titled \"A\"; refer to it by number"},
       {kMacros + "mouse Rt_Btn menu 2", "line 5, column 19: there is no menu 2 (the source has 0)"},
+      // Numbers are quoted as written; 4294967326 is 30 in 32 bits, 4294967297 is 1.
+      {kMacros + "menu \"A\" at 4294967326 12",
+       "line 5, column 13: a column from 0 to 79 is expected"},
+      {kMacros + "menu \"A\"\noption \"x\"\nfollow menu 99999999999999999999",
+       "line 7, column 13: there is no menu 99999999999999999999 (the source has 1)"},
+      {kMacros + "menu \"A\"\nmouse Rt_Btn menu 4294967297",
+       "line 6, column 19: there is no menu 4294967297 (the source has 1)"},
+      {kMacros + "mouse Rt_Btn macro 0x100000001",
+       "line 5, column 20: there is no macro 0x100000001 (the source has 4)"},
       {kMacros + "mouse Up_Active menu 1", "line 5, column 17: Up_Active takes none or macro"},
       {kMacros + "mouse Lt_Btn nochange",
        "line 5, column 14: Lt_Btn takes none, menu or macro"},
@@ -214,6 +223,15 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
       {kMacros + "macro \"M\"\n\xFF", "line 6, column 1: the text is not UTF-8 here"},
       {kMacros + "frobnicate", "line 5, column 1: unknown statement frobnicate (mouse, macro, "
                                "menu, option, keys, follow or own is expected)"},
+      // Controls and invisible characters are quoted escaped, never raw.
+      {kMacros + "zz\xC2\x9B" "31m\xC2\x9D" "0;x\xC2\x9C",
+       "line 5, column 1: unknown statement zz\\u009B31m\\u009D0;x\\u009C (mouse, macro, menu, "
+       "option, keys, follow or own is expected)"},
+      {kMacros + "macro \"M\" [F\xE2\x80\x8B" "2]",
+       "line 5, column 11: unknown key name [F\\u200B2]"},
+      {kMacros + "\xEF\xBB\xBFmacro \"M\"",
+       "line 5, column 1: a byte order mark stands here; only the start of the source may hold "
+       "one"},
       {kMacros + "menu \"A\" at 1 2 attribute 3 4",
        "line 5, column 29: the end of the line is expected"},
       {"macro \"Up\" [UP]\n", "line 1, column 1: the first four macros are reserved and must be "
@@ -228,6 +246,14 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
        "line 7, column 21: a macro's title in double quotes or its number is expected"},
   };
   for (const BadSource& c : cases) EXPECT_EQ(imported(c.source), "error: " + c.error) << c.source;
+}
+
+TEST(MenuSource, AByteOrderMarkAtTheStartIsPassedOver) {
+  const std::string source = kMacros + "menu \"A\" at 5 6\n";
+  EXPECT_EQ(imported("\xEF\xBB\xBF" + source), imported(source));
+  EXPECT_EQ(imported("\xEF\xBB\xBF" "frob"),
+            "error: line 1, column 1: unknown statement frob (mouse, macro, menu, option, keys, "
+            "follow or own is expected)");
 }
 
 TEST(MenuSource, TooManyKeysAreAnError) {

@@ -169,6 +169,31 @@ TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   EXPECT_EQ(dir.read("src.TMT"), fixture("example.mms"));
 }
 
+// Names and source text are quoted with their controls escaped: a message cannot steer the
+// terminal that shows it.
+TEST_F(MmetoolTest, MessagesQuoteControlsEscaped) {
+  dir.write("bad\x1B[31m.mms", "zz\xC2\x9B" "31m\n");
+  const struct {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"import \"$(printf 'bad\\033[31m.mms')\"",
+       "mmetool: bad\\u001B[31m.mms: line 1, column 1: unknown statement zz\\u009B31m (mouse, "
+       "macro, menu, option, keys, follow or own is expected)\n"},
+      {"\"$(printf 'frob\\033]0;x\\007')\"",
+       "mmetool: unknown command 'frob\\u001B]0;x\\u0007' (try 'mmetool --help')\n"},
+      {"dump \"$(printf 'no\\302\\235such.TMU')\"",
+       "mmetool: no\\u009Dsuch.TMU: cannot open (No such file or directory)\n"},
+      {"decompile \"$(printf 'x\\377.TMU')\"",
+       "mmetool: x\\xFF.TMU: cannot open (No such file or directory)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = mmetool(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+}
+
 TEST_F(MmetoolTest, DecompileRebuildsTheTextFileOfAnImage) {
   ToolRun run = mmetool("decompile MENU_IMG.TMU");
   EXPECT_EQ(run.status, 0) << run.err;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/menu_text.h"
+#include "formats/visible_text.h"
 #include "model/cp437.h"
 #include "model/key_names.h"
 
@@ -25,7 +26,7 @@ bool isMovementSlot(int slot) {
 }
 
 // Codes the menu text file carries and Load keeps.
-bool isStorableKey(long code) {
+bool isStorableKey(int64_t code) {
   return (code >= 1 && code <= 127) || (code >= -255 && code <= -2);
 }
 
@@ -266,6 +267,8 @@ class LineTokenizer {
     std::u32string word;
     for (; i_ < line_.size() && !isBlank(line_[i_]) && line_[i_] != '#' && line_[i_] != '"'; ++i_) {
       if (line_[i_] < 0x20 || line_[i_] == 0x7F) fail(at(i_), "a control character stands here");
+      if (line_[i_] == kByteOrderMark)
+        fail(at(i_), "a byte order mark stands here; only the start of the source may hold one");
       word += line_[i_];
     }
     token.word = toUtf8(word);
@@ -311,7 +314,8 @@ class LineTokenizer {
 struct Reference {
   Position at;
   TargetKind kind = TargetKind::Menu;
-  long number = 0;  // 0: by title
+  int64_t number = 0;  // 0: by title
+  std::string written;  // the number as the source writes it
   std::string title;
 };
 
@@ -401,9 +405,9 @@ class StatementReader {
     return bytes;
   }
 
-  long number(const char* what, long low, long high) {
+  int64_t number(const char* what, int64_t low, int64_t high) {
     const Token& t = next(what);
-    long value = 0;
+    int64_t value = 0;
     if (t.quoted || !parseNumber(t.word, value)) fail(t.at, std::string(what) + " is expected");
     if (value < low || value > high)
       fail(t.at, std::string(what) + " from " + std::to_string(low) + " to " +
@@ -469,7 +473,7 @@ class StatementReader {
     return {line_, tokens_.back().endColumn + 1};
   }
 
-  static bool parseNumber(const std::string& word, long& value) {
+  static bool parseNumber(const std::string& word, int64_t& value) {
     size_t i = 0;
     const bool negative = !word.empty() && word[0] == '-';
     if (negative) ++i;
@@ -479,11 +483,12 @@ class StatementReader {
       i += 2;
     }
     if (i >= word.size()) return false;
-    long magnitude = 0;
+    int64_t magnitude = 0;
     for (; i < word.size(); ++i) {
       const int digit = hexValue(static_cast<unsigned char>(word[i]));
       if (digit < 0 || digit >= base) return false;
-      magnitude = std::min(magnitude * base + digit, 1L << 40);
+      // Far outside every field, and no overflow; messages quote the word as written.
+      magnitude = std::min<int64_t>(magnitude * base + digit, int64_t{1} << 40);
     }
     value = negative ? -magnitude : magnitude;
     return true;
@@ -491,7 +496,7 @@ class StatementReader {
 
   KeyCode keyCode(const Token& t) const {
     if (t.word.size() > 2 && t.word.front() == '<' && t.word.back() == '>') {
-      long code = 0;
+      int64_t code = 0;
       if (!parseNumber(t.word.substr(1, t.word.size() - 2), code))
         fail(t.at, "a key code <number> is expected");
       if (!isStorableKey(code))
@@ -501,7 +506,7 @@ class StatementReader {
     }
     const auto it = keyNames_.find(t.word);
     if (it == keyNames_.end())
-      fail(t.at, "unknown key name " + t.word +
+      fail(t.at, "unknown key name " + visibleText(t.word) +
                      (isStatementWord(t.word) ? " (a statement starts a line of its own)" : ""));
     return it->second;
   }
@@ -526,6 +531,7 @@ class StatementReader {
     if (!parseNumber(t.word, ref.number) || ref.number < 1)
       fail(t.at, std::string("a ") + (kind == TargetKind::Menu ? "menu's" : "macro's") +
                      " title in double quotes or its number is expected");
+    ref.written = t.word;
     return ref;
   }
 
@@ -566,7 +572,7 @@ class SourceParser {
     } else if (word == "own") {
       own(in, at);
     } else {
-      fail(at, "unknown statement " + word +
+      fail(at, "unknown statement " + visibleText(word) +
                    " (mouse, macro, menu, option, keys, follow or own is expected)");
     }
     in.expectEnd();
@@ -704,8 +710,9 @@ class DocumentBuilder {
     const char* kind = menu ? "menu" : "macro";
     const size_t count = menu ? menus_.size() : macros_.size();
     if (ref.number > 0) {
-      if (static_cast<size_t>(ref.number) > count)
-        fail(ref.at, std::string("there is no ") + kind + " " + std::to_string(ref.number) +
+      // Compared in 64 bits: a 32-bit size_t would wrap a saturated number into the list.
+      if (ref.number > static_cast<int64_t>(count))
+        fail(ref.at, std::string("there is no ") + kind + " " + ref.written +
                          " (the source has " + std::to_string(count) + ")");
       return static_cast<size_t>(ref.number - 1);
     }
@@ -828,7 +835,9 @@ std::optional<SourceError> readMenuSource(std::string_view source, MenuData& doc
     SourceDocument parsed;
     SourceParser parser(parsed);
     int lineNumber = 0;
-    size_t start = 0;
+    // A byte order mark that an editor put at the start says only that the text is UTF-8.
+    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    size_t start = source.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
     while (start < source.size()) {
       size_t end = source.find('\n', start);
       if (end == std::string_view::npos) end = source.size();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "formats/visible_text.h"
+
 namespace mmetool {
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void report(const std::string& path, const std::string& problem) {
-  std::cerr << "mmetool: " << path << ": " << problem << "\n";
+  std::cerr << "mmetool: " << mme::visibleText(path) << ": " << problem << "\n";
 }
 
 std::string systemReason(int error) {

@@ -22,6 +22,7 @@
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
+#include "formats/visible_text.h"
 #include "model/checks.h"
 #include "model/document.h"
 #include "model/version.h"
@@ -58,7 +59,7 @@ class StderrReporter final : public mme::FormatReporter {
  public:
   explicit StderrReporter(std::string path) : path_(std::move(path)) {}
   void fail(const char* message) override {
-    std::cerr << "mmetool: " << path_ << ": " << message << "\n";
+    std::cerr << "mmetool: " << mme::visibleText(path_) << ": " << message << "\n";
   }
 
  private:
@@ -66,7 +67,7 @@ class StderrReporter final : public mme::FormatReporter {
 };
 
 int usageError(const std::string& problem) {
-  std::cerr << "mmetool: " << problem << " (try 'mmetool --help')\n";
+  std::cerr << "mmetool: " << mme::visibleText(problem) << " (try 'mmetool --help')\n";
   return kExitUsage;
 }
 
@@ -121,7 +122,7 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
 // False, with the message, when the bytes are plainly another kind of menu file.
 bool isKind(const std::string& path, std::span<const uint8_t> bytes, MenuFileKind wants) {
   const std::optional<std::string> message = wrongKindMessage(path, bytes, wants);
-  if (message) std::cerr << "mmetool: " << *message << "\n";
+  if (message) std::cerr << "mmetool: " << mme::visibleText(*message) << "\n";
   return !message;
 }
 
@@ -175,7 +176,8 @@ int dump(const Command& command) {
   std::string error;
   if (!mme::dumpImage(*bytes, listing, error)) {
     if (!isKind(command.input, *bytes, MenuFileKind::MenuImage)) return kExitFailure;
-    std::cerr << "mmetool: " << command.input << ": not a well-formed image: " << error << "\n";
+    std::cerr << "mmetool: " << mme::visibleText(command.input)
+              << ": not a well-formed image: " << error << "\n";
     return kExitFailure;
   }
   std::cout << listing << std::flush;
@@ -193,7 +195,7 @@ int importSource(const Command& command) {
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
   const std::string output = outputBeside(command, ".TMT");
   if (!command.output && output == command.input) {
-    std::cerr << "mmetool: " << command.input
+    std::cerr << "mmetool: " << mme::visibleText(command.input)
               << ": import would write the text file over its source; give -o\n";
     return kExitFailure;
   }
@@ -202,7 +204,7 @@ int importSource(const Command& command) {
   mme::initDocument(doc, state);
   const std::string_view source(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (const auto error = mme::readMenuSource(source, doc)) {
-    std::cerr << "mmetool: " << command.input << ": " << error->text() << "\n";
+    std::cerr << "mmetool: " << mme::visibleText(command.input) << ": " << error->text() << "\n";
     return kExitFailure;
   }
   mme::layoutImage(doc);
@@ -216,13 +218,14 @@ int decompile(const Command& command) {
   std::string text;
   if (const auto fault = mme::decompileImage(*bytes, text)) {
     if (!isKind(command.input, *bytes, MenuFileKind::MenuImage)) return kExitFailure;
-    std::cerr << "mmetool: " << command.input << ": cannot decompile: " << fault->text() << "\n";
+    std::cerr << "mmetool: " << mme::visibleText(command.input) << ": cannot decompile: "
+              << fault->text() << "\n";
     return kExitFailure;
   }
   const std::string output = outputBeside(command, ".TMT");
   std::error_code ignored;
   if (!command.output && std::filesystem::exists(output, ignored)) {
-    std::cerr << "mmetool: " << output << " exists; decompile does not write over it (give -o)\n";
+    std::cerr << "mmetool: " << mme::visibleText(output) << " exists; decompile does not write over it (give -o)\n";
     return kExitFailure;
   }
   return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
