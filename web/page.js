@@ -461,6 +461,15 @@ function listenForUploads() {
   });
 }
 
+// How much of the saved stack a wait has used at most (the build sets its size): once the
+// program has unwound to wait, the saved stack ends where the unwinding left off.
+function noteWaitStack(module) {
+  const asyncify = module && module.Asyncify;
+  if (!asyncify || !asyncify.currData) return;
+  const used = module.HEAP32[asyncify.currData >> 2] - (asyncify.currData + 12);
+  window.mmeWaitStackPeak = Math.max(window.mmeWaitStackPeak || 0, used);
+}
+
 // ---- Start --------------------------------------------------------------------------
 
 let unsaved = false;
@@ -486,11 +495,16 @@ async function start() {
     show(cells, cursorVisible, col, row, text) {
       screen.show(cells, cursorVisible, col, row);
       if (screenText.textContent !== text) screenText.textContent = text;
-      if (!window.mmeFirstFrame) window.mmeFirstFrame = performance.now();
+      // For the tests and the benchmark: when frames came.
+      window.mmeLastFrame = performance.now();
+      if (!window.mmeFirstFrame) window.mmeFirstFrame = window.mmeLastFrame;
       window.mmeFrames = (window.mmeFrames || 0) + 1;
     },
     bell,
-    waitForInput: (milliseconds) => input.waitFor(milliseconds),
+    waitForInput(milliseconds) {
+      queueMicrotask(() => noteWaitStack(this.module));
+      return input.waitFor(milliseconds);
+    },
     keepFiles: () => drive.keep(),
     title(text) {
       document.title = text;
@@ -517,6 +531,7 @@ async function start() {
       // The stored times, so that the next keep writes only what changed.
       for (const [name, file] of stored) module.FS.utime(`${DRIVE}/${name}`, file.time, file.time);
       drive.fs = module.FS;
+      page.module = module;
     }],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

@@ -105,7 +105,7 @@ function keyBlock(codes) {
   return Buffer.from(bytes);
 }
 
-test('real key events recorded in the key recorder come out of the saved image as the PC\'s codes', async () => {
+test('real key events recorded in the key recorder come out of the saved image as the PC\'s codes', async (t) => {
   const tab = await freshTab();
   const { page } = tab;
   await recordIntoUp(page, KEYS.map((k) => k.keys));
@@ -113,6 +113,7 @@ test('real key events recorded in the key recorder come out of the saved image a
   const image = await downloadFile(session, page, 'KEYS.TMU');
   const expected = keyBlock([-0x48, ...KEYS.filter((k) => k.pc !== null).map((k) => k.pc)]);
   assert.ok(image.includes(expected), `the macro Up's keys ${expected.toString('hex')} in ${image.toString('hex')}`);
+  t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeWaitStackPeak)} bytes`);
   assertNoProblems(tab);
   await tab.context.close();
 });
