@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Builds mme alone (optimised, no tests) into build/bin/ and starts it in this terminal;
 # arguments go to mme (see --help). Drive C: is the directory this script was started from.
+#   ./run.sh --web [PORT]   builds the browser edition into build-web/web/ and serves it on
+#                           127.0.0.1 (port 8080 by default) until Ctrl+C
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = --web ]; then
+  port=${2:-8080}
+  "$root/scripts/web.sh" build
+  echo "mme in the browser: http://127.0.0.1:$port/  (Ctrl+C ends)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build-web/web"
+fi
 (
   cd "$root"
   scripts/deps.sh build

@@ -3,7 +3,8 @@
 # (with LeakSanitizer), both with the invariant checks on; then the model and the formats with
 # their tests for a 32-bit target; then builds a plain Release with clang
 # as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
-# fuzz target for a short bounded time. The last line says what passed.
+# fuzz target for a short bounded time, after the browser edition's tests in headless Chromium.
+# The last line says what passed.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
@@ -37,6 +38,9 @@ cmake -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DMM
 cmake --build "$release" -j4
 ctest --test-dir "$release" -j4 --output-on-failure
 passed+=("the plain Release build (clang) and its tests")
+
+scripts/web.sh test
+passed+=("the browser edition in headless Chromium")
 
 scripts/fuzz.sh 30
 passed+=("fuzzing every target for 30 s")

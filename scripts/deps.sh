@@ -3,15 +3,24 @@
 #   scripts/deps.sh build   what building mme needs: the compiler, CMake and make
 #   scripts/deps.sh test    that, and what the tests, the 32-bit build, the fuzzers and the man
 #                           page lint need
+#   scripts/deps.sh web     what the browser edition needs: Emscripten, the console font,
+#                           node with npm, and Chromium for its tests
 set -euo pipefail
 build=(g++ cmake make)
 # g++-multilib builds for a 32-bit target; GoogleTest is then built from libgtest-dev's sources.
 tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff g++-multilib)
+web=(cmake make emscripten console-data chromium)
 case "${1:-}" in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${tests[@]}") ;;
+  web)
+    needed=("${web[@]}")
+    # node and npm may come from elsewhere than Debian's packages
+    command -v node >/dev/null || needed+=(nodejs)
+    command -v npm >/dev/null || needed+=(npm)
+    ;;
   *)
-    echo "usage: scripts/deps.sh build|test" >&2
+    echo "usage: scripts/deps.sh build|test|web" >&2
     exit 2
     ;;
 esac

@@ -25,7 +25,12 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"shell", {"shell", "menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"term", {"term", "pc", "model"}},
     {"tryout", {"tryout", "pc", "formats", "model"}},
+    {"web", {"web", "pc", "model"}},
     {"tools", {"tools", "formats", "model"}},
+    // The composition root: a host joined to the editor and the try-out.
+    {"app",
+     {"app", "web", "term", "shell", "menus", "macros", "files", "screen", "tryout", "pc",
+      "formats", "model"}},
 };
 
 // The one file that joins the terminal host to the editor and the try-out.

@@ -171,6 +171,37 @@ TEST_F(DiskTest, AFailedRenameOfACommitPutsEveryOldFileBack) {
   }
 }
 
+// Where the host cannot keep what a commit put in place (a browser's storage full), the old
+// files stand again and the commit fails; where it can, it is asked once.
+TEST_F(DiskTest, ACommitTheHostCannotKeepPutsEveryOldFileBack) {
+  dir.write("A.TMU", "old image");
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    int asked = 0;
+    std::string seen;
+    disk.keepCommitsWith([&] {
+      ++asked;
+      seen = dir.read("A.TMU") + "+" + dir.read("A.TMT");
+      return kept;
+    });
+    const int image = disk.createReplacement("A.TMU");
+    const int text = disk.createReplacement("A.TMT");
+    disk.write(image, "new image", 9);
+    disk.write(text, "new text", 8);
+    disk.close(image);
+    disk.close(text);
+    const int handles[] = {image, text};
+    EXPECT_EQ(disk.commitReplacements(handles), kept ? 0 : -1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(seen, "new image+new text") << "asked with both files in place";
+    EXPECT_EQ(dir.read("A.TMU"), kept ? "new image" : "old image");
+    EXPECT_EQ(dir.exists("A.TMT"), kept);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, kept ? 2 : 1) << "no temporary file stays";
+  }
+}
+
 TEST_F(DiskTest, AReplacementOfAnOpenHandleIsRefused) {
   const int h = disk.createReplacement("A.TMU");
   const int handles[] = {h};

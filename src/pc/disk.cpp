@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "pc/rename_after_look.h"
+
 namespace pc {
 
 namespace fs = std::filesystem;
@@ -127,6 +129,10 @@ void removeIfSame(const fs::path& path, FileIdentity id) {
 
 // Renames without ever replacing an entry that stands at `to`.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifndef RENAME_NOREPLACE
+  // No exclusive rename here (the browser): a look first, then the rename.
+  return renameAfterLook(from, to);
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -135,6 +141,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::unlink(from.c_str()) == 0) return true;
   ::unlink(to.c_str());
   return false;
+#endif
 }
 
 // A host name beside the drive's files that no entry has. Its leading dot makes a name that
@@ -376,6 +383,7 @@ int Disk::commitReplacements(std::span<const int> handles) {
     }
     step.placed = true;
   }
+  if (ok && keepCommit_ && !keepCommit_()) ok = false;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     if (ok) {
       if (step->aside) removeIfSame(*step->aside, step->oldIdentity);

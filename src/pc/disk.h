@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -72,6 +73,9 @@ class Disk {
   int commitReplacements(std::span<const int> handles);
   // Closes a replacement and removes its temporary file.
   void discardReplacement(int handle);
+  // Asked once a commit's replacements stand in place: false puts the old files back and
+  // fails the commit, as where what was written cannot be kept (a browser's storage full).
+  void keepCommitsWith(std::function<bool()> keep) { keepCommit_ = std::move(keep); }
 
   // Fault injection for tests: a createReplacement fails after `skip` more have succeeded;
   // writes fail once `bytes` more bytes have been written (a full disk).
@@ -113,6 +117,7 @@ class Disk {
   int createsBeforeFailure_ = 0;
   int renamesBeforeFailure_ = 0;
   std::optional<int64_t> writeBudget_;
+  std::function<bool()> keepCommit_;
 };
 
 }  // namespace pc

@@ -2,34 +2,61 @@
 
 #include "formats/menu_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace tryout {
 
+namespace {
+
+std::string cannotRead(const std::string& path, int error) {
+  return path + ": cannot read (" + std::strerror(error) + ")";
+}
+
+// Reads up to bytes.size() bytes; the count read, or -1 with errno.
+ssize_t readUpTo(int fd, std::vector<uint8_t>& bytes) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
 bool loadImageFile(const std::string& path, mme::ImageContents& image, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ": cannot read (" + std::strerror(EISDIR) + ")";
+  // Non-blocking, so that a FIFO cannot hold the program before its screen is taken.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = cannotRead(path, errno);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read (" + std::strerror(errno) + ")";
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error = cannotRead(path, EISDIR);
     return false;
   }
   // Never more than one byte past the largest image: a device or a huge file is refused
   // without being read whole.
   std::vector<uint8_t> bytes(mme::kMaxImageSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) {
-    error = path + ": cannot read (" + std::strerror(errno) + ")";
+  const ssize_t got = readUpTo(fd, bytes);
+  const int readError = errno;
+  ::close(fd);
+  if (got < 0) {
+    error = cannotRead(path, readError);
     return false;
   }
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  bytes.resize(static_cast<size_t>(got));
   if (bytes.size() > mme::kMaxImageSize) {
     error = path + ": too large (over " + std::to_string(mme::kMaxImageSize) +
             " bytes, more than any valid file)";

@@ -1,0 +1,52 @@
+// mme in the browser: the editor on a virtual PC shown in the page; or, with the page's
+// ?try=NAME.TMU, the try-out of an image on drive C:.
+#include <string>
+
+#include "pc/disk.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "shell/main_loop.h"
+#include "tryout/image_file.h"
+#include "tryout/try_out.h"
+#include "web/browser_page.h"
+#include "web/web_host.h"
+
+namespace {
+
+constexpr int kDriveC = 2;
+
+// An empty text when the try-out ran, else why it could not.
+std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
+  if (!pc::isValidDosName(name)) return name + ": not a DOS file name";
+  const std::string path = std::string(web::kDriveDirectory) + "/" + name;
+  mme::ImageContents image;
+  std::string error;
+  if (!tryout::loadImageFile(path, image, error)) return error;
+  tryout::TryOutConfig config{name, [&page](const std::string& line) { page.logLine(line); }};
+  tryout::runTryOut(machine, image, config);
+  return {};
+}
+
+}  // namespace
+
+int main() {
+  web::BrowserPage page;
+  web::WebHost host(page);
+  pc::Machine machine(host, pc::MachineConfig{page.monochrome()});
+  machine.disk.mapDrive(kDriveC, web::kDriveDirectory);
+  machine.disk.selectDrive(kDriveC);
+  // A save stands only once the browser keeps both files.
+  machine.disk.keepCommitsWith([&page] { return page.keepFiles(); });
+  std::string message;
+  try {
+    const std::string tryName = page.tryImage();
+    if (tryName.empty())
+      mme::runEditor(machine);
+    else
+      message = tryImage(page, machine, tryName);
+  } catch (const pc::PowerOff&) {
+  }
+  host.present(machine);
+  page.ended(message);
+  return 0;
+}

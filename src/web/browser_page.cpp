@@ -1,0 +1,124 @@
+#include "web/browser_page.h"
+
+#include <emscripten.h>
+
+#include "model/cp437.h"
+
+// The calls into the page's script. The program never runs while the page calls it: input
+// waits in the page until the program takes it.
+// clang-format off
+EM_JS(void, mmePageShow, (const void* cells, int cursorVisible, int col, int row, const char* text), {
+  Module.page.show(HEAPU8.subarray(cells, cells + 4000), cursorVisible !== 0, col, row,
+                   UTF8ToString(text));
+});
+EM_JS(void, mmePageBell, (), { Module.page.bell(); });
+EM_JS(int, mmePageTake, (int* fields, char* code, int codeSize, char* key, int keySize), {
+  const e = Module.page.events.shift();
+  if (!e) return 0;
+  HEAP32[fields >> 2] = e.kind;
+  HEAP32[(fields >> 2) + 1] = e.modifiers || 0;
+  HEAP32[(fields >> 2) + 2] = e.col || 0;
+  HEAP32[(fields >> 2) + 3] = e.row || 0;
+  HEAP32[(fields >> 2) + 4] = e.button || 1;
+  stringToUTF8(e.code || "", code, codeSize);
+  stringToUTF8(e.key || "", key, keySize);
+  return 1;
+});
+EM_ASYNC_JS(void, mmePageWait, (int milliseconds), {
+  await Module.page.waitForInput(milliseconds);
+});
+EM_JS(double, mmePageNow, (), { return performance.now(); });
+EM_ASYNC_JS(int, mmePageKeepFiles, (), {
+  return (await Module.page.keepFiles()) ? 1 : 0;
+});
+EM_JS(int, mmePageMonochrome, (), { return Module.page.monochrome ? 1 : 0; });
+EM_JS(int, mmePageTryImage, (char* name, int size), {
+  stringToUTF8(Module.page.tryImage || "", name, size);
+  return lengthBytesUTF8(Module.page.tryImage || "");
+});
+EM_JS(void, mmePageLogLine, (const char* line), { Module.page.logLine(UTF8ToString(line)); });
+EM_JS(void, mmePageEnded, (const char* message), { Module.page.ended(UTF8ToString(message)); });
+// clang-format on
+
+namespace web {
+
+namespace {
+
+constexpr int kTextSize = 64;  // a key's code or name, or one character, with room to spare
+
+// The 25 rows as Unicode text, for the page's text of the screen.
+std::string screenText(const pc::Frame& frame) {
+  std::string text;
+  for (int row = 0; row < pc::kRows; ++row) {
+    if (row > 0) text += '\n';
+    for (int col = 0; col < pc::kColumns; ++col) text += mme::toUtf8(mme::cp437ToUnicode(frame.at(col, row).ch));
+  }
+  return text;
+}
+
+std::vector<PageEvent> takeEvents() {
+  std::vector<PageEvent> events;
+  int fields[5];
+  char code[kTextSize], key[kTextSize];
+  while (mmePageTake(fields, code, kTextSize, key, kTextSize)) {
+    PageEvent e;
+    e.kind = static_cast<PageEvent::Kind>(fields[0]);
+    e.modifiers = static_cast<unsigned>(fields[1]);
+    e.col = fields[2];
+    e.row = fields[3];
+    e.button = static_cast<pc::Button>(fields[4]);
+    e.code = code;
+    e.key = key;
+    events.push_back(std::move(e));
+  }
+  return events;
+}
+
+}  // namespace
+
+void BrowserPage::show(const pc::Frame& frame) {
+  static_assert(sizeof(frame.cells) == 4000, "the page reads 80 x 25 cells of two bytes");
+  mmePageShow(frame.cells.data(), frame.cursorVisible, frame.cursorCol, frame.cursorRow,
+              screenText(frame).c_str());
+}
+
+void BrowserPage::bell() {
+  mmePageBell();
+}
+
+std::vector<PageEvent> BrowserPage::take() {
+  return takeEvents();
+}
+
+std::vector<PageEvent> BrowserPage::wait(int milliseconds) {
+  mmePageWait(milliseconds);
+  return takeEvents();
+}
+
+int64_t BrowserPage::now() {
+  return static_cast<int64_t>(mmePageNow());
+}
+
+bool BrowserPage::keepFiles() {
+  return mmePageKeepFiles() != 0;
+}
+
+bool BrowserPage::monochrome() {
+  return mmePageMonochrome() != 0;
+}
+
+std::string BrowserPage::tryImage() {
+  char name[kTextSize];
+  const int length = mmePageTryImage(name, kTextSize);
+  return length < kTextSize ? std::string(name) : std::string();
+}
+
+void BrowserPage::logLine(const std::string& line) {
+  mmePageLogLine(line.c_str());
+}
+
+void BrowserPage::ended(const std::string& message) {
+  mmePageEnded(message.c_str());
+}
+
+}  // namespace web

@@ -1,0 +1,34 @@
+// The page the browser host runs in, as the page's script (web/page.js) offers it to the
+// WebAssembly program: Module.page.
+#pragma once
+
+#include <string>
+
+#include "web/page.h"
+
+namespace web {
+
+// Where drive C: lives in the program's file system; the page keeps it in IndexedDB.
+inline constexpr const char* kDriveDirectory = "/C";
+
+class BrowserPage : public Page {
+ public:
+  void show(const pc::Frame& frame) override;
+  void bell() override;
+  std::vector<PageEvent> take() override;
+  std::vector<PageEvent> wait(int milliseconds) override;
+  int64_t now() override;
+
+  // Stores drive C: in IndexedDB, every file in one transaction; false when the browser
+  // could not keep it (its storage full), and then nothing of it was stored.
+  bool keepFiles();
+  // The options of the page's address: monochrome, and the image to try (empty: the editor).
+  bool monochrome();
+  std::string tryImage();
+  // One line of the try-out's log, for the page's log download.
+  void logLine(const std::string& line);
+  // The program has ended (`message` says why, when it could not run).
+  void ended(const std::string& message);
+};
+
+}  // namespace web

@@ -1,0 +1,51 @@
+// The host of the virtual PC in a web page: it hands the page's keys and pointer to the
+// machine, shows the machine's frames on the page, and waits for the page while nothing
+// happens.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "web/page.h"
+
+namespace web {
+
+class WebHost : public pc::Host {
+ public:
+  explicit WebHost(Page& page) : page_(page) {}
+
+  void pump(pc::Machine& machine, bool wait) override;
+  void bell(pc::Machine& machine) override;
+  // Ended early by a key or a button press, which the machine never gets.
+  void pause(pc::Machine& machine, int milliseconds) override;
+  bool mousePresent() const override { return true; }
+
+  // Shows the machine's frame when it differs from what the page shows.
+  void present(pc::Machine& machine);
+
+ private:
+  // True when the machine got anything of `events`.
+  bool takeInput(pc::Machine& machine, const std::vector<PageEvent>& events);
+  bool deliver(pc::Machine& machine, const std::vector<PageEvent>& events, bool& keysDropped);
+  bool deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDropped);
+  // True when the event ended a pause: the machine does not get it.
+  bool endsPause(const PageEvent& e);
+  // True when the machine got the change.
+  bool deliverButton(pc::Machine& machine, const PageEvent& e);
+  bool moveDevice(pc::Machine& machine, int col, int row);
+  void releaseHeldButtons(pc::Machine& machine);
+
+  Page& page_;
+  std::optional<pc::Frame> shown_;
+  int deviceCol_ = -1, deviceRow_ = -1;  // where the page last reported the pointer
+  unsigned heldButtons_ = 0;             // as the machine was told
+  unsigned ignoredButtons_ = 0;          // pressed to end a pause: their release is not passed on
+  bool pausing_ = false;
+  bool pauseEnded_ = false;
+  pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
+};
+
+}  // namespace web

@@ -1,0 +1,176 @@
+// mme in headless Chromium: the page as a user meets it, with real pointer and key events.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import {
+  startBrowser, openPage, assertNoProblems, fixture, fixtureScreen, screenRows, waitFor,
+  waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, DATA_DIR,
+} from './harness.js';
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => { await session.close(); });
+
+// Each test in a browser context of its own: a drive of its own in IndexedDB.
+async function freshTab(query = '') {
+  const context = await session.browser.createBrowserContext();
+  return openPage(session, query, context);
+}
+
+test('the start screen is the main screen', async () => {
+  const tab = await freshTab();
+  assert.deepEqual(await screenRows(tab.page), fixtureScreen('main_screen.txt'));
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('real pointer events open the File box, and hovering lights its items', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await click(page, 58, 1);
+  await waitForText(page, 3, '║ Load  ║', 59);
+  const attr = (col, row) => page.evaluate(([c, r]) => window.mmeScreen.cells[(r * 80 + c) * 2 + 1], [col, row]);
+  await moveTo(page, 62, 4);
+  await waitFor(page, () => window.mmeScreen.cells[(4 * 80 + 62) * 2 + 1] !== window.mmeScreen.cells[(3 * 80 + 62) * 2 + 1], 'Save lit');
+  const lit = await attr(62, 4);
+  await moveTo(page, 62, 3);
+  await waitFor(page, (a) => window.mmeScreen.cells[(3 * 80 + 62) * 2 + 1] === a, 'Load lit as Save was', lit);
+  assert.notEqual(await attr(62, 4), lit, 'Save is no longer lit');
+  await click(page, 62, 3, 'right');  // the right button closes the box
+  await waitFor(page, (rows) => document.getElementById('screen-text').textContent.split('\n')[3] === rows, 'the box closed', fixtureScreen('main_screen.txt')[3]);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('the worked example uploaded, loaded and saved downloads as the fixtures, and a reload keeps it', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+  await click(page, 58, 1);
+  await waitForText(page, 3, '║ Load  ║', 59);
+  await click(page, 62, 3);
+  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('EXAMPLE'), 'EXAMPLE in the load dialog');
+  const rows = await screenRows(page);
+  const row = rows.findIndex((r) => r.includes('EXAMPLE'));
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitForText(page, 24, 'L_Btn/Loading, R_Btn/Abort');
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('Main'), 'the menu Main on the main screen');
+  await saveAs(page);  // the name of the file loaded
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assertNoProblems(tab);
+
+  await page.reload();
+  await waitFor(page, () => window.mmeFirstFrame, 'the first frame after the reload');
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// Each key as the user presses it, and the PC's code the key recorder stores for it.
+const KEYS = [
+  { keys: ['F1'], pc: -0x3b },
+  { keys: ['Shift', 'F1'], pc: -0x54 },
+  { keys: ['Control', 'F5'], pc: -0x62 },
+  { keys: ['Alt', 'F10'], pc: -0x71 },
+  // The PC has F11 and F12, but the recorder keeps only keys with a name.
+  { keys: ['F11'], pc: null },
+  { keys: ['Control', 'F12'], pc: null },
+  { keys: ['ArrowUp'], pc: -0x48 },
+  { keys: ['Control', 'ArrowLeft'], pc: -0x73 },
+  { keys: ['Control', 'Home'], pc: -0x77 },
+  { keys: ['Control', 'PageDown'], pc: -0x76 },
+  { keys: ['Insert'], pc: -0x52 },
+  { keys: ['Delete'], pc: -0x53 },
+  { keys: ['Alt', 'KeyX'], pc: -0x2d },
+  { keys: ['Alt', 'Digit1'], pc: -0x78 },
+  { keys: ['Control', 'KeyA'], pc: 1 },
+  { keys: ['Control', 'KeyW'], pc: 23 },
+  { keys: ['Tab'], pc: 9 },
+  { keys: ['Shift', 'Tab'], pc: -0x0f },
+  { keys: ['Escape'], pc: 27 },
+  { keys: ['Backspace'], pc: 8 },
+  { keys: ['Enter'], pc: 13 },
+  { keys: ['Control', 'Enter'], pc: 10 },
+  { keys: ['KeyA'], pc: 0x61 },
+  { keys: ['Shift', 'KeyA'], pc: 0x41 },
+];
+
+function keyBlock(codes) {
+  const bytes = [0x08];
+  for (const c of codes) if (c >= 0) bytes.push(c); else bytes.push(0, -c);
+  bytes.push(0xff);
+  return Buffer.from(bytes);
+}
+
+test('real key events recorded in the key recorder come out of the saved image as the PC\'s codes', async (t) => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await recordIntoUp(page, KEYS.map((k) => k.keys));
+  await saveAs(page, 'keys');
+  const image = await downloadFile(session, page, 'KEYS.TMU');
+  const expected = keyBlock([-0x48, ...KEYS.filter((k) => k.pc !== null).map((k) => k.pc)]);
+  assert.ok(image.includes(expected), `the macro Up's keys ${expected.toString('hex')} in ${image.toString('hex')}`);
+  t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeWaitStackPeak)} bytes`);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('a tab closed right after Save keeps both files of one generation', async () => {
+  const tab = await freshTab();
+  await saveAs(tab.page, 'gen');
+  const first = {
+    tmu: await downloadFile(session, tab.page, 'GEN.TMU'),
+    tmt: await downloadFile(session, tab.page, 'GEN.TMT'),
+  };
+  // A second generation: a key more in a macro changes both files; the tab goes at the
+  // confirming click.
+  const { page } = tab;
+  await recordIntoUp(page, [['KeyA']]);
+  await startSave(page);
+  await click(page, 62, 4);
+  await page.close();
+  const again = await openPage(session, '', tab.context);
+  const now = {
+    tmu: await downloadFile(session, again.page, 'GEN.TMU'),
+    tmt: await downloadFile(session, again.page, 'GEN.TMT'),
+  };
+  const same = now.tmu.equals(first.tmu);
+  assert.equal(now.tmt.equals(first.tmt), same, 'both files of one generation');
+  assertNoProblems(again);
+  await again.context.close();
+});
+
+test('the try-out of the worked example logs what it sends', async () => {
+  const setup = await freshTab();
+  await upload(setup.page, [join(DATA_DIR, 'example.TMU')], ['EXAMPLE.TMU']);
+  await setup.page.close();
+  const tab = await openPage(session, '?try=EXAMPLE.TMU', setup.context);
+  const { page } = tab;
+  await waitForText(page, 24, ' Trying ');
+  await click(page, 40, 12);
+  await waitForText(page, 13, '║ Main ║', 30);
+  await click(page, 33, 15);
+  await waitForText(page, 22, '^PGUP [F2]');
+  await click(page, 33, 16);
+  await waitForText(page, 22, "'q' [CR]");
+  await click(page, 33, 16, 'middle');
+  await moveTo(page, 34, 16);
+  await waitForText(page, 22, '[RGT]');
+  await page.keyboard.press('KeyQ');
+  await waitFor(page, () => window.mmeEnded, 'the try-out ended');
+  await page.click('#log-download');
+  const { downloaded } = await import('./harness.js');
+  const log = (await downloaded(session, 'EXAMPLE.LOG')).toString('utf8');
+  assert.equal(log,
+    'Lt_Btn: open menu 1 "Main" at 30,12\n' +
+    'option 1 "Save" of menu 1: send ^PGUP [F2]\n' +
+    'option 1 "Save" of menu 1: open menu 1 "Main" at 30,12\n' +
+    'option 2 "Quit" of menu 1: send \'q\' [CR]\n' +
+    'option 2 "Quit" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4\n' +
+    'Rt_Active: send [RGT] (macro 4)\n');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
