@@ -200,7 +200,24 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
   closeEntryBox(s, col, row, saveBuf);
 }
 
+namespace {
+
+// A press anywhere answers while the question waits, and only then.
+class PressesAnywhere {
+ public:
+  explicit PressesAnywhere(Screen& s) : s_(s) { s_.takePressesAnywhere(true); }
+  ~PressesAnywhere() { s_.takePressesAnywhere(false); }
+  PressesAnywhere(const PressesAnywhere&) = delete;
+  PressesAnywhere& operator=(const PressesAnywhere&) = delete;
+
+ private:
+  Screen& s_;
+};
+
+}  // namespace
+
 bool waitForAnswer(Screen& s) {
+  const PressesAnywhere anywhere(s);
   for (;;) {
     s.pollMouse();
     if (s.leftClick == kClicked) return true;
