@@ -31,8 +31,8 @@ class MouseDriver {
   // terminal does. A press acts at that cell: the pointer jumps there first, which is no
   // motion. A press outside the range is swallowed, its release with it, and the bell rings:
   // the left button's always, the right button's too while the program steers by relative
-  // motion (it reads the motion counters), where the right button changes data; neither is
-  // while the program takes presses anywhere.
+  // motion (it reads the motion counters), where the right button changes data. While the
+  // program takes presses anywhere (below), left and right presses count wherever they are.
   void hostButtonAt(Button button, bool down, int col, int row);
   // From such a host: the device was found at (col, row) without having moved there, as a
   // terminal's first report after start-up or after the host could not follow it. The
