@@ -38,11 +38,16 @@ struct Tree {
 
 // Steps from the input: an opcode byte, then its operands. No check between the steps: the
 // main loop checks the document after every poll, and inside a box the empty last record
-// holds the title being typed.
+// holds the title being typed. A set top bit of a button's opcode takes the middle button;
+// bit 6 of a click's opcode reports it at its cell, as a terminal does.
 void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
   constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
   size_t at = 0;
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  auto button = [&](uint8_t op) {
+    const pc::Button b = kButtons[next() & 1];
+    return (op & 0x80) != 0 ? pc::Button::Middle : b;
+  };
   for (int steps = 0; at < size && steps < 400; ++steps) {
     const uint8_t op = next();
     switch (op % 8) {
@@ -52,17 +57,21 @@ void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
         break;
       }
       case 1:
-        host.press(kButtons[next() & 1]);
+        host.press(button(op));
         break;
       case 2:
-        host.release(kButtons[next() & 1]);
+        host.release(button(op));
         break;
       case 3:
-        host.click(kButtons[next() & 1]);
+        host.click(button(op));
         break;
       case 4: {
         const int col = next() % pc::kColumns;
-        host.clickAt(col, next() % pc::kRows, kButtons[op >> 7]);
+        const int row = next() % pc::kRows;
+        if ((op & 0x40) != 0)
+          host.clickAtCell(col, row, kButtons[op >> 7]);
+        else
+          host.clickAt(col, row, kButtons[op >> 7]);
         break;
       }
       case 5:

@@ -349,6 +349,49 @@ TEST_F(FileBoxTest, QuitAnsweredRightKeepsTheBoxOpen) {
   EXPECT_FALSE(quit);
 }
 
+// Where the terminal reports a press at its cell: a question takes it from anywhere on the
+// screen, as on the PC, where the pointer could not leave the box.
+struct AnswerCase {
+  const char* name;
+  int itemRow;  // Abort or Quit
+  int col, row;  // where the answer is pressed
+  Button button;
+  bool quits, aborts;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PressAnywhere : public FileBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(PressAnywhere, AnswersTheQuestion) {
+  const AnswerCase& c = GetParam();
+  host.act([this](pc::Machine&) {
+    mme::setTitle(editor->doc.macros.last->title, "Extra");
+    mme::appendMacro(editor->doc);
+  });
+  openBox();
+  host.clickAt(61, c.itemRow).clickAtCell(c.col, c.row, c.button);
+  bool boxOpen = false;
+  host.check([&](pc::Machine&) { boxOpen = text(2, 59, 9) == "╔═══════╗"; });
+  run();
+  EXPECT_EQ(quit, c.quits);
+  EXPECT_EQ(editor->doc.macroCount, c.aborts ? 4 : 5);
+  if (!c.quits) {
+    EXPECT_EQ(boxOpen, !c.aborts);
+  }
+  EXPECT_EQ(host.bells, c.itemRow == 5 ? 1 : 0) << "only the question's own bell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, PressAnywhere,
+    ::testing::Values(AnswerCase{"QuitLeftOnTheMacroList", 6, 20, 20, Button::Left, true, false},
+                      AnswerCase{"QuitRightOnTheMenuList", 6, 30, 8, Button::Right, false, false},
+                      AnswerCase{"AbortLeftOnTheStatusLine", 5, 20, 24, Button::Left, false, true},
+                      AnswerCase{"AbortLeftOnTheTitleBar", 5, 5, 0, Button::Left, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FileBoxTest, QuitRestoresTheStartUpDrive) {
   mmetest::TempDir second;
   machine.disk.mapDrive(1, second.path());

@@ -417,6 +417,21 @@ TEST_P(RecorderSessionTest, EndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Sessions, RecorderSessionTest, ::testing::ValuesIn(kSessions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Many touchpads report both buttons held together as the middle button.
+TEST_F(RecorderTest, AMiddlePressClosesAsBothButtonsDo) {
+  setKeys(chars("ab"));
+  bool openWhileHeld = true;
+  host.press(pc::Button::Middle)
+      .check([&](pc::Machine&) { openWhileHeld = text(4).find("Define Macro") != std::string::npos; })
+      .release(pc::Button::Middle);
+  record();
+  EXPECT_FALSE(openWhileHeld) << "the press alone closes the window";
+  EXPECT_EQ(keysNow(), chars("ab")) << "nothing inserted, deleted or toggled";
+  EXPECT_FALSE(machine.video.cursorVisible());
+  EXPECT_FALSE(editor->scr.middleDown()) << "the closing gesture is used up";
+  EXPECT_TRUE(host.done());
+}
+
 TEST_F(RecorderTest, ModeShowsInZone2) {
   setKeys(chars("ab"));
   click(kLeft).host.check([&](pc::Machine&) { EXPECT_EQ(zone2(), "INSERT"); });

@@ -57,11 +57,11 @@ TEST_F(OptionDetailsTest, ANewOptionShowsNulAndNoDefined) {
     EXPECT_FALSE(m.mouse.pointerVisible());
   });
   host.move(27, 16).check([&](pc::Machine& m) {
-    EXPECT_EQ(m.mouse.pointerCol(), 27) << "column c + 8 is the last the pointer reaches";
+    EXPECT_EQ(m.mouse.pointerCol(), 27);
     EXPECT_EQ(zone1(), "Define the Follow Action Entry");
   });
-  host.move(40, 18).check([&](pc::Machine& m) {
-    EXPECT_EQ(m.mouse.pointerCol(), 27);
+  host.move(50, 18).check([&](pc::Machine& m) {
+    EXPECT_EQ(m.mouse.pointerCol(), 44) << "the longest bar's last cell is the last it reaches";
     EXPECT_EQ(m.mouse.pointerRow(), 17);
     EXPECT_EQ(zone1(), "Modify Mouse States");
     EXPECT_EQ(zone2(), "A");

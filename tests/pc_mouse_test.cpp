@@ -156,6 +156,7 @@ struct OutsideCase {
   Button button;
   bool readsMotion;  // the program read the motion counters since it set the range
   bool delivered;
+  bool questionWaits = false;  // the program takes presses anywhere
 };
 
 class PressOutsideTheRange : public MouseTest, public ::testing::WithParamInterface<OutsideCase> {};
@@ -165,6 +166,7 @@ TEST_P(PressOutsideTheRange, IsSwallowedOrCountsAtTheNearestCell) {
   const OutsideCase& c = GetParam();
   confineToCells(20, 5, 29, 9);
   if (c.readsMotion) call(11);
+  machine.mouse.takePressesAnywhere(c.questionWaits);
   machine.mouse.hostButtonAt(c.button, true, 40, 20);
   machine.mouse.hostButtonAt(c.button, false, 40, 20);
   const std::vector<uint16_t> seen = buttonsSeen();
@@ -182,7 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OutsideCase{"LeftIsSwallowed", Button::Left, false, false},
                       OutsideCase{"RightCounts", Button::Right, false, true},
                       OutsideCase{"LeftIsSwallowedInMotionMode", Button::Left, true, false},
-                      OutsideCase{"RightIsSwallowedInMotionMode", Button::Right, true, false}),
+                      OutsideCase{"RightIsSwallowedInMotionMode", Button::Right, true, false},
+                      OutsideCase{"LeftAnswersAQuestion", Button::Left, false, true, true},
+                      OutsideCase{"RightAnswersAQuestion", Button::Right, false, true, true},
+                      OutsideCase{"LeftAnswersAQuestionInMotionMode", Button::Left, true, true,
+                                  true},
+                      OutsideCase{"MiddleIsNoAnswerInMotionMode", Button::Middle, true, false,
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MouseTest, PressInsideTheRangeCountsAndARepeatedSwallowedPressRingsOnce) {
@@ -196,6 +204,12 @@ TEST_F(MouseTest, PressInsideTheRangeCountsAndARepeatedSwallowedPressRingsOnce) 
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1) << "only the press inside is held";
   EXPECT_EQ(host.bells, 1);
   EXPECT_EQ(machine.mouse.pointerCol(), 25);
+}
+
+TEST_F(MouseTest, AResetTakesPressesOnlyInTheRangeAgain) {
+  machine.mouse.takePressesAnywhere(true);
+  call(0);
+  EXPECT_FALSE(machine.mouse.takesPressesAnywhere());
 }
 
 // A PC mouse reports no cell: its presses are where the pointer is, always inside the range.

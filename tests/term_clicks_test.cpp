@@ -221,15 +221,19 @@ const ClickCase kCases[] = {
        ui.send("\r");
        ui.waitText(6, 2, "aaaaaaaaaa");
      }},
-    {"AKeyEndsAMessageAndIsNotTyped",
+    {"AKeyEndsAMessageAndIsTyped",
      [](Ui& ui) {
        ui.openTitleEntry();
        ui.send(std::string(26, 'a'));
        ui.waitZone1("Too Long ( Max. 25 )");
-       ui.send("\x7f");  // Backspace
+       ui.send("\x7f");  // Backspace, while the message stands
        ui.waitText(24, 0, "Status :                                           ");
-       ui.send("b");  // a 26th character again: the Backspace took none away
-       ui.waitZone1("Too Long ( Max. 25 )");
+       ui.waitText(24, 55, std::string(24, 'a') + " ");  // it took the 25th away
+       ui.send("b");  // a 25th character: no message
+       ui.waitText(24, 55, std::string(24, 'a') + "b");
+       EXPECT_EQ(ui.vt().rowText(24, 9, 20), std::string(20, ' '));
+       ui.send("\r");
+       ui.waitText(6, 2, "aaaaaaaaaa");
      }},
 };
 

@@ -254,13 +254,15 @@ TEST_F(HostOnPty, APressEndsAPauseAndIsNotPassedOn) {
   EXPECT_FALSE(pressed);
 }
 
-TEST_F(HostOnPty, AKeyEndsAPauseAndIsNotTyped) {
+// A key ends a message's pause and stays typed: the program reads it next, after the keys
+// typed before it.
+TEST_F(HostOnPty, AKeyEndsAPauseAndIsTyped) {
+  machine.keyboard.type('w');
   send("x");
   host.pause(machine, 60000);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'w');
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'x');
   EXPECT_TRUE(machine.keyboard.empty());
-  send("y");
-  while (machine.keyboard.empty()) host.pump(machine, true);
-  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'y');
 }
 
 // Where the program only polls the mouse, Ctrl+C is the host's: twice ends the machine.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/editor_fixture.h"
 
@@ -219,6 +221,113 @@ TEST_F(WidgetsTest, ReadInputMotionModeReturnsOnAnyButtonState) {
   EXPECT_EQ(mme::readInput(scr(), mme::kMotionMode), 0);
   EXPECT_EQ(scr().rightClick, mme::kHeld);
 }
+
+TEST_F(WidgetsTest, ReadInputMotionModeReturnsWhileTheMiddleButtonIsDown) {
+  host.press(Button::Middle);
+  EXPECT_EQ(mme::readInput(scr(), mme::kMotionMode), 0);
+  EXPECT_TRUE(scr().middleDown());
+  EXPECT_EQ(scr().leftClick, mme::kIdle);
+  EXPECT_EQ(scr().rightClick, mme::kIdle);
+}
+
+// What is typed while a message pauses stays for the entry to read next.
+struct TypedDuringAPause {
+  const char* name;
+  std::string typed;         // the last key brings a message
+  std::vector<int> inPause;  // typed while it stands
+  bool number;
+  std::string result;
+};
+
+void PrintTo(const TypedDuringAPause& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const TypedDuringAPause kTypedDuringAPause[] = {
+    {"NumberTooLargeThenFourAndEnter", "99999", {'4', 13}, true, "4"},
+    {"NumberTooLargeThenEnterCancels", "99999", {13}, true, "-1"},
+    {"TitleTooLongThenBackspaceAndEnter", std::string(26, 'a'), {8, 'b', 13}, false,
+     std::string(24, 'a') + "b"},
+};
+
+class KeysTypedDuringAPause : public WidgetsTest,
+                              public ::testing::WithParamInterface<TypedDuringAPause> {};
+
+TEST_P(KeysTypedDuringAPause, AreReadNext) {
+  const TypedDuringAPause& c = GetParam();
+  host.onPause = [&c](pc::Machine& m) {
+    for (int key : c.inPause) m.keyboard.type(key);
+  };
+  host.type(c.typed);
+  const std::string result =
+      c.number ? std::to_string(runEditNumber(32767, 0)) : runEditText();
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(host.pauses, 1);
+  EXPECT_TRUE(host.done()) << "the keys typed in the pause ended the entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, KeysTypedDuringAPause, ::testing::ValuesIn(kTypedDuringAPause),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The typed text ends at the field's last cell, where the next character goes.
+TEST_F(WidgetsTest, TheEntryCursorStandsInsideTheFrame) {
+  struct Seen {
+    bool visible = false;
+    int col = 0, row = 0;
+  } text, clamped, number;
+  auto look = [&](Seen& seen) {
+    return [&](pc::Machine& m) {
+      seen = {m.video.cursorVisible(), m.video.cursorCol(), m.video.cursorRow()};
+    };
+  };
+  host.check(look(text)).type("abc").keys({13});
+  runEditText(30, 10);
+  host.check(look(clamped)).keys({13});
+  runEditText(75, 23);
+  host.check(look(number)).keys({13});
+  runEditNumber(79, 0);
+  EXPECT_TRUE(text.visible);
+  EXPECT_EQ(text.col, 40);
+  EXPECT_EQ(text.row, 11);
+  EXPECT_EQ(clamped.col, 78) << "the box moved to (68, 21)";
+  EXPECT_EQ(clamped.row, 22);
+  EXPECT_TRUE(number.visible);
+  EXPECT_EQ(number.col, 40);
+  EXPECT_EQ(number.row, 11);
+  EXPECT_FALSE(machine.video.cursorVisible()) << "hidden again when the box closes";
+}
+
+// Range columns 20-29, rows 5-9, as a box confines it; the press is reported at (60, 20).
+struct AnswerCase {
+  const char* name;
+  Button button;
+  bool yes;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AnAnswerFromAnywhere : public WidgetsTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnAnswerFromAnywhere, IsTakenWhileTheQuestionWaits) {
+  const AnswerCase& c = GetParam();
+  scr().confineMouse(20, 5, 29, 9, 20, 5);
+  host.clickAtCell(60, 20, c.button);
+  EXPECT_EQ(mme::ask(scr(), "Are You Sure ? (L_Btn/Yes)", false), c.yes);
+  EXPECT_EQ(host.bells, 0) << "no press was swallowed";
+  EXPECT_FALSE(machine.mouse.takesPressesAnywhere()) << "only while the question waits";
+  // Afterwards a left press outside the range is swallowed again, with the bell.
+  host.clickAtCell(60, 20).click(Button::Left);
+  EXPECT_EQ(mme::readInput(scr(), mme::kClickMode), 0);
+  EXPECT_EQ(host.bells, 1);
+  EXPECT_TRUE(host.done());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AnAnswerFromAnywhere,
+                         ::testing::Values(AnswerCase{"LeftSaysYes", Button::Left, true},
+                                           AnswerCase{"RightSaysNo", Button::Right, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetsTest, BeepPauseRingsAndPauses) {
   mme::beepPause(scr());

@@ -127,7 +127,8 @@ void KeyRecorder::run() {
       if (!leftHeld && !rightHeld) store(key);
       continue;
     }
-    if (leftHeld && rightHeld) break;
+    // Many touchpads report a press of both buttons as the middle one.
+    if ((leftHeld && rightHeld) || s_.middleDown()) break;
     if (leftHeld || rightHeld) continue;
     if (s_.leftClick == kClicked)
       toggleMode();
@@ -200,7 +201,7 @@ void KeyRecorder::close() {
   // The closing gesture must not reach the caller as clicks.
   do {
     s_.pollMouse();
-  } while (s_.leftClick != kIdle || s_.rightClick != kIdle);
+  } while (s_.leftClick != kIdle || s_.rightClick != kIdle || s_.middleDown());
 }
 
 // Lays the keys out from `index` on, the key standing at `at`, and draws them; the keys

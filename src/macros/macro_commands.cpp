@@ -21,6 +21,7 @@ namespace {
 constexpr int kBoxWidth = 17;
 constexpr int kBoxHeight = 6;
 constexpr int kLowestTop = 17;
+constexpr int kAddBarLength = 13;
 
 // The cells the box belongs to, lit while it is open: the entry, or the caption's Add place.
 struct Mark {
@@ -36,9 +37,11 @@ struct MacroBox {
   EntryBoxSave entrySave{};
 
   void draw();
+  // Over the whole bar of each item: "Add New Macro" is longer than the macro's commands.
   void confine() {
-    const int bottom = mode == MacroBoxMode::Add ? top + 1 : top + 3;
-    s.confineMouse(x + 5, top + 1, x + 12, bottom, x + 5, top + 1);
+    const bool adds = mode == MacroBoxMode::Add;
+    const int right = adds ? x + 6 + kAddBarLength - 1 : x + 12;
+    s.confineMouse(x + 5, top + 1, right, adds ? top + 1 : top + 3, x + 5, top + 1);
   }
   bool runItem(int row);  // true when the box is to close
   bool add();
@@ -69,7 +72,7 @@ bool MacroBox::runItem(int row) {
   Macro* m = ed.state.currentMacro;
   if (mode == MacroBoxMode::Add) {
     if (row != top + 1) return false;
-    s.showHints(x + 6, top + 1, 13, "Add a New Macro", nullptr);
+    s.showHints(x + 6, top + 1, kAddBarLength, "Add a New Macro", nullptr);
     return click && add();
   }
   if (row == top + 1) {

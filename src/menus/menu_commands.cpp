@@ -134,7 +134,9 @@ int menuCommandBox(Editor& ed, int col, int row, MenuBoxMode mode) {
     drawLines(s, col, row, kAddBoxLines, s.attrCommandBox);
   else
     drawLines(s, col, row, kMenuBoxLines, s.attrCommandBox);
-  s.confineMouse(col + 1, row + 1, col + 8, add ? row + 1 : row + 3, col + 1, row + 1);
+  // Over the whole bar of the item: "Add New Menu" is longer than the menu's commands.
+  const int right = add ? col + 2 + kAddItem.length - 1 : col + 8;
+  s.confineMouse(col + 1, row + 1, right, add ? row + 1 : row + 3, col + 1, row + 1);
   ed.state.changedFlag = 0xFF;
   while (ed.state.changedFlag != 1) {
     s.pollMouse();

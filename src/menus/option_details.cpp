@@ -47,13 +47,17 @@ constexpr DetailLine kDetailLines[] = {
     {DetailItem::MouseState, 24, "Modify Mouse States"},
 };
 
+// The bars start at column c + 2; the last cell of the longest one.
+constexpr int kBarsEnd = 2 + std::ranges::max(kDetailLines, {}, &DetailLine::length).length - 1;
+
 struct DetailBox {
   Editor& ed;
   Screen& s;
   int c, r;
 
   MenuOption& option() const { return *ed.state.currentOption; }
-  void confine() { s.confineMouse(c + 1, r + 1, c + 8, r + 3, c + 1, r + 1); }
+  // Over every lit bar: a pointer that stands anywhere on one acts on its line.
+  void confine() { s.confineMouse(c + 1, r + 1, c + kBarsEnd, r + 3, c + 1, r + 1); }
   void run(DetailItem item);
   void recordMacro();
   void chooseFollowAction();

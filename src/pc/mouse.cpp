@@ -42,6 +42,7 @@ void MouseDriver::reset() {
   y_ = kRows / 2 * kPixelsPerCell;
   mickeysX_ = mickeysY_ = 0;
   readsMotion_ = false;
+  pressesAnywhere_ = false;
   forgetAnswers();
 }
 
@@ -138,8 +139,10 @@ bool MouseDriver::cellInRange(int col, int row) const {
 }
 
 // The right button cancels and closes boxes wherever it is pressed, except where the program
-// reads relative motion (the key recorder), in which it deletes.
+// reads relative motion (the key recorder), in which it deletes. A question takes both
+// buttons from anywhere.
 bool MouseDriver::swallowedOutsideRange(Button button) const {
+  if (pressesAnywhere_ && button != Button::Middle) return false;
   return button == Button::Left || readsMotion_;
 }
 

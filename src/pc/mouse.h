@@ -31,12 +31,19 @@ class MouseDriver {
   // terminal does. A press acts at that cell: the pointer jumps there first, which is no
   // motion. A press outside the range is swallowed, its release with it, and the bell rings:
   // the left button's always, the right button's too while the program steers by relative
-  // motion (it reads the motion counters), where the right button changes data.
+  // motion (it reads the motion counters), where the right button changes data. While the
+  // program takes presses anywhere (below), left and right presses count wherever they are.
   void hostButtonAt(Button button, bool down, int col, int row);
   // From such a host: the device was found at (col, row) without having moved there, as a
   // terminal's first report after start-up or after the host could not follow it. The
   // pointer jumps there; the motion counters stay as they are.
   void hostJump(int col, int row);
+
+  // From the program: while it waits for the click that answers a question, a left or right
+  // press anywhere on the screen is that answer, as on the PC, where the pointer could not
+  // leave the box that asked. The press acts where the range puts the pointer.
+  void takePressesAnywhere(bool on) { pressesAnywhere_ = on; }
+  bool takesPressesAnywhere() const { return pressesAnywhere_; }
 
   // What the presented frame shows: the pointer cell and its text-cursor masks.
   bool pointerVisible() const { return installed_ && visibility_ == 0; }
@@ -82,6 +89,7 @@ class MouseDriver {
   uint16_t buttons_ = 0;
   uint16_t swallowed_ = 0;     // buttons whose press never reached the program
   bool readsMotion_ = false;  // the motion counters were read since the range was last set
+  bool pressesAnywhere_ = false;  // a question waits: no press is swallowed outside the range
   uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
   int mickeysX_ = 0, mickeysY_ = 0;
   int deviceCol_ = -1, deviceRow_ = -1;  // where the host last saw the device

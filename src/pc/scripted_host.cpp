@@ -32,6 +32,15 @@ ScriptedHost& ScriptedHost::clickAt(int col, int row, Button button) {
   return move(col, row).click(button);
 }
 
+ScriptedHost& ScriptedHost::clickAtCell(int col, int row, Button button) {
+  return add(
+      [=](Machine& m) {
+        m.mouse.hostButtonAt(button, true, col, row);
+        m.mouse.hostButtonAt(button, false, col, row);
+      },
+      true);
+}
+
 ScriptedHost& ScriptedHost::keys(std::vector<int> codes) {
   return add(
       [this, codes = std::move(codes)](Machine& m) {

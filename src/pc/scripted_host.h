@@ -24,6 +24,8 @@ class ScriptedHost : public Host {
   ScriptedHost& click(Button button);
   // Move, then click, as two steps.
   ScriptedHost& clickAt(int col, int row, Button button = Button::Left);
+  // A click as a terminal reports it: press and release each with the cell, in one step.
+  ScriptedHost& clickAtCell(int col, int row, Button button = Button::Left);
   // Keys typed at once; those the full keyboard cannot take are held while the program
   // reads keys, as a terminal's paste is, and dropped with the bell otherwise.
   ScriptedHost& keys(std::vector<int> codes);

@@ -16,6 +16,9 @@ constexpr uint8_t kIdle = 0;
 constexpr uint8_t kHeld = 1;
 constexpr uint8_t kClicked = 2;
 
+// The middle button's bit in the buttons that a poll reports.
+constexpr int16_t kMiddleButtonBit = 4;
+
 struct ScreenState {
   uint16_t videoSegment = pc::kColourSegment;
 
@@ -97,7 +100,11 @@ class Screen : public ScreenState {
   void hideMouse() { mouseFunction(2); }
   void showMouse() { mouseFunction(1); }
   void pollMouse();
+  // Whether the last poll found the middle button down; it has no click state of its own.
+  bool middleDown() const { return (mouseButtons & kMiddleButtonBit) != 0; }
   void confineMouse(int left, int top, int right, int bottom, int col, int row);
+  // While a question waits for its click: a press anywhere answers it, not only in the range.
+  void takePressesAnywhere(bool on) { pc_.mouse.takePressesAnywhere(on); }
 
  private:
   void waitForRetrace() const;

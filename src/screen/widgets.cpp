@@ -25,11 +25,11 @@ bool endsEntry(const Screen& s, KeyCode key) {
   return key == kEnter || s.rightClick == kClicked || s.leftClick == kClicked;
 }
 
-// The text ends at the field's last cell, so the place where typing goes on is the cell after
-// it: the user sees that what the box holds is kept and added to.
+// The text stands right-aligned in the field, so every typed character lands on its last cell:
+// the cursor marks that cell, inside the frame.
 void showEntryCursor(Screen& s, int col, int row) {
   s.showTextCursor();
-  s.setCursorPosition(col + 11, row + 1);
+  s.setCursorPosition(col + 10, row + 1);
 }
 
 void closeEntryBox(Screen& s, int col, int row, std::span<const pc::Cell> saveBuf) {
@@ -200,7 +200,24 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
   closeEntryBox(s, col, row, saveBuf);
 }
 
+namespace {
+
+// A press anywhere answers while the question waits, and only then.
+class PressesAnywhere {
+ public:
+  explicit PressesAnywhere(Screen& s) : s_(s) { s_.takePressesAnywhere(true); }
+  ~PressesAnywhere() { s_.takePressesAnywhere(false); }
+  PressesAnywhere(const PressesAnywhere&) = delete;
+  PressesAnywhere& operator=(const PressesAnywhere&) = delete;
+
+ private:
+  Screen& s_;
+};
+
+}  // namespace
+
 bool waitForAnswer(Screen& s) {
+  const PressesAnywhere anywhere(s);
   for (;;) {
     s.pollMouse();
     if (s.leftClick == kClicked) return true;
@@ -220,7 +237,7 @@ KeyCode readInput(Screen& s, int mode) {
     if (key != 0) return key;
     s.pollMouse();
     if (mode == kMotionMode) {
-      if (s.leftClick != kIdle || s.rightClick != kIdle) return 0;
+      if (s.leftClick != kIdle || s.rightClick != kIdle || s.middleDown()) return 0;
       s.mouseFunction(11);
       s.motionSumX = static_cast<int16_t>(s.motionSumX + s.mouseCol);
       s.motionSumY = static_cast<int16_t>(s.motionSumY + s.mouseRow);

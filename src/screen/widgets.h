@@ -43,13 +43,15 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
 void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, int max, int min,
                 std::span<pc::Cell> saveBuf);
 
-// Polls until a left click (true) or a right click (false): the answer to a question.
+// Polls until a left click (true) or a right click (false): the answer to a question, which
+// a press anywhere on the screen gives, not only one inside the box that asks.
 bool waitForAnswer(Screen& s);
 // Shows `question` in zone 1 (with a plain bell when asked) and waits for the answer.
 bool ask(Screen& s, const char* question, bool withBell);
 
 // Waits for a key (returned) or a mouse event (0): in click mode a click, in motion mode a
-// button change or a motion of a whole cell (left in mouseCol / mouseRow).
+// button change, the middle button down or a motion of a whole cell (left in mouseCol /
+// mouseRow).
 KeyCode readInput(Screen& s, int mode);
 
 }  // namespace mme

@@ -178,7 +178,7 @@ void TerminalHost::takeAnswer(const InputEvent& e) {
 }
 
 // The host's own input comes first: Ctrl+C and Ctrl+Z where the program does not read keys,
-// whatever comes while the machine is hidden, and the key or press that ends a pause.
+// whatever comes while the machine is hidden, and the press that ends a pause.
 bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
   const bool isKey = e.kind == Kind::Key;
   const bool isButton =
@@ -206,10 +206,12 @@ void TerminalHost::keyWhileTooSmall(int key) {
   terminal_.write(sizeRequest(terminal_.size()));
 }
 
+// A key ends a pause and stays typed for whatever reads next, as on the PC, whose pause did
+// not read the keyboard; a press only ends it.
 bool TerminalHost::endsPause(const InputEvent& e) {
   if (e.kind == Kind::Key) {
     pauseEnded_ = true;
-    return true;
+    return false;
   }
   if (e.kind != Kind::MousePress || (heldButtons_ & bitOf(e.button)) != 0) return false;
   ignoredButtons_ |= bitOf(e.button);

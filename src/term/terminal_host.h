@@ -29,7 +29,7 @@ class TerminalHost : public pc::Host {
 
   void pump(pc::Machine& machine, bool wait) override;
   void bell(pc::Machine& machine) override;
-  // Ended early by a key or a button press, which the machine never gets.
+  // Ended early by a key, which the machine gets, or a button press, which it never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
   void windowTitle(pc::Machine&, std::string_view title) override { terminal_.setTitle(title); }

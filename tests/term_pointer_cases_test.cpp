@@ -1,0 +1,213 @@
+// mme on a pseudo-terminal, with the pointer at absolute cells: a click on a lit item acts,
+// a question takes a click anywhere, the middle button closes the key recorder, and a key
+// typed while a message stands is the next key read.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "support/editor_fixture.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using mmetest::PtySession;
+using mmetest::sgrClick;
+using mmetest::sgrMove;
+
+constexpr int kMiddle = 1;
+constexpr int kRight = 2;
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// mme with drive C: on a directory of its own that holds the worked example as MENU.TMT.
+class Ui {
+ public:
+  Ui() : s_({"--drive", "C=" + drive_.path().string()}) {}
+
+  PtySession& session() { return s_; }
+  mmetest::EmulatedTerminal& vt() { return s_.vt; }
+
+  void send(const std::string& bytes) { s_.send(bytes); }
+  void waitText(int row, int col, const std::string& text) {
+    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row, col).starts_with(text); }))
+        << "row " << row << " never showed \"" << text << "\" at " << col << ": "
+        << s_.vt.rowText(row);
+  }
+  void waitZone1(const std::string& text) { waitText(24, 9, text); }
+  void waitRowHas(int row, const std::string& text, bool present = true) {
+    ASSERT_TRUE(s_.waitFor([&] { return has(s_.vt.rowText(row), text) == present; }))
+        << "row " << row << (present ? " never showed \"" : " kept \"") << text
+        << "\": " << s_.vt.rowText(row);
+  }
+  void waitStarted() {
+    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.altScreen && s_.vt.mouseMode != 0; }))
+        << "mme never took the screen and the mouse";
+    waitText(1, 57, "File");
+  }
+  // The user's pointer goes to the cell and clicks there.
+  void clickAt(int col, int row, int button = 0) {
+    send(sgrMove(col, row) + sgrClick(col, row, button));
+  }
+
+  void loadExample() {
+    send(sgrMove(57, 1));
+    waitZone1("Disk I/O or End of Menu Editing");
+    clickAt(57, 1);
+    waitText(3, 59, "║ Load  ║");
+    clickAt(61, 3);
+    waitRowHas(5, "MENU.TMT");
+    clickAt(70, 5);
+    waitZone1("L_Btn/Loading, R_Btn/Abort");
+    clickAt(70, 5);
+    waitText(6, 2, "Main");
+  }
+  // The command box of the example's first option, at (13, 11): Modify on row 14, Erase on
+  // row 16.
+  void openOptionBox() {
+    loadExample();
+    clickAt(5, 6);
+    waitText(10, 7, "║ Save");
+    clickAt(8, 10);
+    waitText(16, 13, "║ Erase  ║");
+  }
+  // Its detail box, at (19, 14): Macro on row 15, Follow Action on row 16, Modify Mouse
+  // State on row 17.
+  void openOptionDetails() {
+    openOptionBox();
+    clickAt(15, 14);
+    waitText(15, 19, "║ Modify  Macro:");
+  }
+  void openFileCommand(int row, const std::string& question) {
+    send(sgrMove(57, 1));
+    waitZone1("Disk I/O or End of Menu Editing");
+    clickAt(57, 1);
+    waitText(3, 59, "║ Load  ║");
+    clickAt(61, row);
+    waitZone1(question);
+  }
+
+ private:
+  mmetest::TempDir drive_ = [] {
+    mmetest::TempDir d;
+    d.write("MENU.TMT", fileBytes(std::filesystem::path(MME_TEST_DATA) / "example.TMT"));
+    return d;
+  }();
+  PtySession s_;
+};
+
+struct PointerCase {
+  const char* name;
+  std::function<void(Ui&)> script;
+  bool quits = false;  // mme ends through Quit, with status 0
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Each script ends with the editor in a state that shows it took what it should.
+const PointerCase kCases[] = {
+    {"AKeyTypedWhileAMessageStandsIsTheNextKeyRead",
+     [](Ui& ui) {
+       ui.clickAt(64, 20);
+       ui.waitText(21, 67, "╔══X_SEN═══╗");
+       ui.send("99999");
+       ui.waitZone1("Too Large ( Max=32767 )");
+       ui.send("4\r");  // while the message stands: the 4 is typed, the Enter accepts it
+       ui.waitText(20, 52, "Sens. : X-     4");
+     }},
+    {"AClickOnTheWordsMouseStateActs",
+     [](Ui& ui) {
+       ui.openOptionDetails();
+       ui.clickAt(38, 17);  // "State", far right of the columns the PC's pointer reached
+       ui.waitText(4, 49, "┌────▌ Modify Mouse State ▐───┐");
+       ui.clickAt(60, 10, kRight);
+       ui.waitText(4, 49, "┌────▌ Pre-Defined Action ▐───┐");
+       ui.clickAt(30, 15);  // "Macro"
+       ui.waitRowHas(4, "Define Macro");
+     }},
+    {"AClickOnTheWordMenuOfAddNewMenuActs",
+     [](Ui& ui) {
+       ui.send(sgrMove(20, 4));
+       ui.waitZone1("Add a New Menu");
+       ui.clickAt(20, 4);
+       ui.waitText(6, 20, "║ Add New Menu ║");
+       ui.clickAt(31, 6);
+       ui.waitText(7, 25, "╔═══Menu═══╗");
+       ui.send("New\r");
+       ui.waitText(6, 2, "New ");
+     }},
+    {"AbortIsAnsweredByAClickOnTheMacroList",
+     [](Ui& ui) {
+       ui.loadExample();
+       ui.openFileCommand(5, "Are You Sure ? (L_Btn/YES)");
+       ui.clickAt(20, 20);
+       ui.waitText(6, 67, "NO DEFINED");  // Lt_Btn was Main: the initial document
+       ui.waitText(2, 55, "╨──────╨");
+       EXPECT_FALSE(has(ui.vt().rowText(6), "Main"));
+     }},
+    {"EraseIsAnsweredByAClickOnThePreDefinedActionPanel",
+     [](Ui& ui) {
+       ui.openOptionBox();
+       ui.clickAt(15, 16);
+       ui.waitZone1("Are You Sure ? (L_Btn/Yes)");
+       ui.clickAt(70, 10);
+       ui.waitText(10, 7, "║ Quit");  // Save is gone
+     }},
+    {"QuitIsAnsweredByAClickOnTheTitleBar",
+     [](Ui& ui) {
+       ui.openFileCommand(6, "Are You Sure ? ( L_Btn/Yes )");
+       ui.clickAt(10, 1);
+     },
+     true},
+    {"AMiddleClickClosesTheKeyRecorder",
+     [](Ui& ui) {
+       ui.clickAt(2, 16);  // the macro Up
+       ui.waitText(18, 8, "║ Modify ║");
+       ui.clickAt(11, 18);
+       ui.waitRowHas(4, "Define Macro");
+       const std::string keys = ui.vt().rowText(5, 3, 20);
+       ui.clickAt(30, 10, kMiddle);
+       ui.waitRowHas(4, "Define Macro", false);
+       ui.waitText(18, 8, "║ Modify ║");  // back in the macro's box
+       ui.clickAt(11, 18);
+       ui.waitRowHas(4, "Define Macro");
+       EXPECT_EQ(ui.vt().rowText(5, 3, 20), keys) << "nothing recorded, deleted or toggled";
+     }},
+};
+
+class TermPointer : public ::testing::TestWithParam<PointerCase> {};
+
+TEST_P(TermPointer, ActsWhereTheUserMeans) {
+  const PointerCase& c = GetParam();
+  Ui ui;
+  ui.waitStarted();
+  c.script(ui);
+  if (c.quits) {
+    const int status = ui.session().waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    mmetest::expectTerminalGivenBack(ui.session());
+  } else {
+    EXPECT_EQ(waitpid(ui.session().pid(), nullptr, WNOHANG), 0) << "the editor still runs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TermPointer, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
