@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "term/decoder.h"
 #include "term/frame_writer.h"
+#include "term/signal_shield.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -37,6 +38,7 @@ class TerminalHost : public pc::Host {
   // Ended early by a key or a button press, which the machine never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
+  pc::SaveShield* saveShield() override { return &shield_; }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }
@@ -66,6 +68,7 @@ class TerminalHost : public pc::Host {
   void takeEndNoticeAway();
 
   Terminal terminal_;
+  SignalShield shield_;
   ColourMode colours_;
   std::string pending_;      // the start of a sequence still arriving
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
