@@ -229,7 +229,7 @@ void outputFigures() {
 struct Pty {
   int master = -1;
   pid_t pid = -1;
-  explicit Pty(const std::string& mme) {
+  explicit Pty(std::vector<std::string> args) {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);
@@ -249,8 +249,10 @@ struct Pty {
       char term[] = "TERM=xterm-256color";
       char colour[] = "COLORTERM=truecolor";
       char* envp[] = {term, colour, nullptr};
-      char* argv[] = {const_cast<char*>(mme.c_str()), nullptr};
-      execve(argv[0], argv, envp);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execve(argv[0], argv.data(), envp);
       _exit(127);
     }
     close(slave);
@@ -274,6 +276,16 @@ struct Pty {
     return total;
   }
   void send(const std::string& bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  // Sends each of `reports` as fast as mme takes them, reading what it writes meanwhile.
+  void flood(const std::vector<std::string>& reports) {
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    for (size_t i = 0; i < reports.size();) {
+      if (write(master, reports[i].data(), reports[i].size()) > 0) ++i;
+      pollfd p{master, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1000) > 0 && (p.revents & POLLIN)) drain(0);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) & ~O_NONBLOCK);
+  }
   double cpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -289,13 +301,17 @@ struct Pty {
   }
 };
 
-void idleAndLatencyFigures(const std::string& mme) {
-  Pty pty(mme);
-  // Answer the start-up queries the way a plain xterm does, then let it settle.
+// Answers the start-up queries the way a plain xterm does, then lets mme settle.
+void settle(Pty& pty) {
   pty.drain(2000);
   pty.send("\x1b[?62;22c");
   while (pty.drain(300) > 0) {
   }
+}
+
+void idleAndLatencyFigures(const std::string& mme) {
+  Pty pty({mme});
+  settle(pty);
   const double before = pty.cpuSeconds();
   sleep(10);
   const double idle = pty.cpuSeconds() - before;
@@ -319,12 +335,76 @@ void idleAndLatencyFigures(const std::string& mme) {
                 latencies[latencies.size() * 99 / 100]);
 }
 
+// An image whose motion slots send Left and Right at every mickey, the most a flood can fire.
+std::string motionImage() {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  mme::Macro* left = doc.macros.first->next->next;
+  doc.globalMouseState.targets[mme::Lt_Active] = mme::Target(left);
+  doc.globalMouseState.targets[mme::Rt_Active] = mme::Target(left->next);
+  doc.globalMouseState.xSensitivity = 1;
+  mme::layoutImage(doc);
+  QuietReporter reporter;
+  mme::MemorySink image;
+  uint8_t tooLarge = 0xFF;
+  mme::writeImage(doc, image, reporter, tooLarge);
+  return {image.data.begin(), image.data.end()};
+}
+
+// CPU seconds mme spends on `flood`, from when it has settled until its output goes quiet.
+double floodSeconds(const std::vector<std::string>& args, const std::vector<std::string>& flood) {
+  Pty pty(args);
+  settle(pty);
+  const double before = pty.cpuSeconds();
+  pty.flood(flood);
+  while (pty.drain(500) > 0) {
+  }
+  return pty.cpuSeconds() - before;
+}
+
+// The same flood of mouse reports into the editor and into the try-out with a log: the
+// middle button (which neither uses here) pressed at one side of the screen and released at
+// the other, so that no report is folded into the next and every one moves the pointer
+// across the screen. What the flood costs the try-out beside the editor.
+void floodFigures(const std::string& mme) {
+  constexpr int kReports = 20000;
+  std::vector<std::string> flood;
+  size_t floodBytes = 0;
+  for (int i = 0; i < kReports; ++i) {
+    flood.push_back(i % 2 ? "\x1b[<1;1;12m" : "\x1b[<1;80;12M");
+    floodBytes += flood.back().size();
+  }
+  char dir[] = "/tmp/mme-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  const std::string image = std::string(dir) + "/MOTION.TMU", log = std::string(dir) + "/try.log";
+  std::ofstream(image, std::ios::binary) << motionImage();
+  const double editor = floodSeconds({mme}, flood);
+  const double unlogged = floodSeconds({mme, "--try", image}, flood);
+  const double tryOut = floodSeconds({mme, "--try", image, "--try-log", log}, flood);
+  std::ifstream logFile(log, std::ios::binary | std::ios::ate);
+  const auto logBytes = static_cast<long long>(logFile.tellg());
+  std::remove(image.c_str());
+  std::remove(log.c_str());
+  rmdir(dir);
+  std::printf("\nFlood: %d mouse reports (%zu bytes), the middle button across the screen\n",
+              kReports, floodBytes);
+  std::printf("CPU: editor %.2f s, try-out %.2f s, with its log %.2f s\n", editor, unlogged,
+              tryOut);
+  std::printf("try-out with its log / editor: %.2f\n", editor > 0 ? tryOut / editor : 0.0);
+  std::printf("log written: %lld bytes\n", logBytes);
+}
+
+// With an argument, only that figure: files, source, output, idle or flood.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
-  fileFigures();
-  sourceFigures();
-  outputFigures();
-  idleAndLatencyFigures(mme);
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
+  if (wanted("files")) fileFigures();
+  if (wanted("source")) sourceFigures();
+  if (wanted("output")) outputFigures();
+  if (wanted("idle")) idleAndLatencyFigures(mme);
+  if (wanted("flood")) floodFigures(mme);
   return 0;
 }
