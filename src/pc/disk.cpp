@@ -150,7 +150,7 @@ constexpr const char* kOldFileSuffix = ".old";
 
 // A host name beside the drive's files that no entry has, a short one whatever the target's.
 // Its leading dot makes a name that no DOS name can reach and no search lists. Empty when
-// every one is taken.
+// every one is taken, or when the directory cannot be looked into.
 std::optional<fs::path> freshTemporaryPath(const fs::path& dir, const char* suffix) {
   constexpr int kCandidates = 1000;
   for (int n = 0; n < kCandidates; ++n) {
@@ -159,7 +159,9 @@ std::optional<fs::path> freshTemporaryPath(const fs::path& dir, const char* suff
     name += suffix;
     const fs::path candidate = dir / name;
     struct stat st {};
-    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+    if (::lstat(candidate.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) return candidate;
+    return std::nullopt;  // the directory itself cannot be looked into
   }
   return std::nullopt;
 }
