@@ -152,6 +152,25 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
       {"compile -o - to a full standard output",
        menu, {"compile", "-o", "-", "MENU.TMT"}, 1, "standard output: cannot write", {},
        Runner::AsItIs, false, "/dev/full"},
+      {"compile of a text file named as its image",
+       [&](const fs::path& d) { file(d / "MENU.TMU", text); },
+       {"compile", "MENU.TMU"}, 1, "MENU.TMU: compile would write over its own input", {}},
+      {"format -o a second name of the input",
+       [&](const fs::path& d) { menu(d), fs::create_hard_link(d / "MENU.TMT", d / "SAME.TMT"); },
+       {"format", "-o", "SAME.TMT", "MENU.TMT"}, 1, "format would write over its own input", {}},
+      {"export -o a link to the input",
+       [&](const fs::path& d) { menu(d), fs::create_symlink("MENU.TMT", d / "menu.mms"); },
+       {"export", "-o", "menu.mms", "MENU.TMT"}, 1, "export would write over its own input", {}},
+      {"import -o the input by another path",
+       [&](const fs::path& d) { file(d / "menu.mms", fixture("example.mms")); },
+       {"import", "-o", "./menu.mms", "menu.mms"}, 1, "import would write over its own input", {}},
+      {"decompile -o the input",
+       [&](const fs::path& d) { file(d / "MENU.TMU", image); },
+       {"decompile", "-o", "MENU.TMU", "MENU.TMU"}, 1, "decompile would write over its own input",
+       {}},
+      {"an output name over the system's limit",
+       menu, {"compile", "-o", std::string(256, 'n'), "MENU.TMT"}, 1,
+       "cannot write (File name too long)", {}},
       {"dump of /dev/zero",
        [](const fs::path&) {}, {"dump", "/dev/zero"}, 1, "too large (over 65535 bytes", {}},
       {"format of /dev/zero",
@@ -186,6 +205,74 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
     auto expected = before;
     for (const auto& [path, bytes] : c.written) expected[path].content = bytes;
     mmetest::expectSameTree(expected, mmetest::snapshot(dir.path()));
+  }
+}
+
+mode_t createdMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new output whose name is as long as the system allows, beside the input: the temporary
+// file beside it has a short name of its own.
+TEST(MmetoolFilesTest, AnOutputNameOfTheSystemsLongestIsWritten) {
+  mmetest::TempDir dir, scratch;
+  file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+  for (const size_t length : {250u, 255u}) {
+    const std::string name(length, 'n');
+    const ToolRun run =
+        runTool(dir.path(), {"compile", "-o", name, "MENU.TMT"}, Runner::AsItIs, scratch.path());
+    EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+    EXPECT_EQ(dir.read(name), fixture("example.TMU")) << length;
+  }
+  // Nothing else was left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// The owner and mode a replaced output keeps are the entry's own: a link passes on nothing
+// of its target, and root never takes another user's file as the model of its own.
+TEST(MmetoolFilesTest, AReplacedOutputTakesOnlyItsOwnEntrysOwnerAndMode) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool otherOwner;  // the entry replaced belongs to another user (root only)
+    bool link;        // the output is a link to that file
+    mode_t mode;      // of the file replaced, or the link's target
+    mode_t expected;  // of the output afterwards
+  };
+  const Case cases[] = {
+      {"a link to a file of mode 0600", false, true, 0600, createdMode()},
+      {"the user's own file of mode 0640", false, false, 0640, 0640},
+      {"another user's file of mode 0666, replaced by root", true, false, 0666, createdMode()},
+      {"a link to another user's file of mode 0666, replaced by root", true, true, 0666,
+       createdMode()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && !root) {
+      std::cout << "skipped \"" << c.name << "\": it needs root\n";
+      continue;
+    }
+    mmetest::TempDir dir, scratch;
+    file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+    const fs::path model = dir.path() / (c.link ? "target" : "OUT.TMU");
+    file(model, "old", c.mode);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(model.c_str(), kNobody, kNoGroup), 0);
+    }
+    if (c.link) fs::create_symlink("target", dir.path() / "OUT.TMU");
+    const ToolRun run =
+        runTool(dir.path(), {"compile", "-o", "OUT.TMU", "MENU.TMT"}, Runner::AsItIs, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir.path() / "OUT.TMU").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    if (c.link) {
+      EXPECT_EQ(dir.read("target"), "old") << "the link's target is left as it was";
+    }
   }
 }
 

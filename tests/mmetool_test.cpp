@@ -163,7 +163,7 @@ TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   dir.write("src.TMT", fixture("example.mms"));
   run = mmetool("import src.TMT");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("import would write the text file over its source; give -o"),
+  EXPECT_NE(run.err.find("import would write over its own input; give -o"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.read("src.TMT"), fixture("example.mms"));

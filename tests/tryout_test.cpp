@@ -102,7 +102,9 @@ class TryOutTest : public ::testing::Test {
   ImageContents image;
   std::vector<std::string> log;
   tryout::TryOutConfig config{"EXAMPLE.TMU",
-                              [this](const std::string& line) { log.push_back(line); }};
+                              [this](const std::string& line) { log.push_back(line); },
+                              [this] { return ++rounds, true; }};
+  int rounds = 0;
   bool left = false;
 };
 
@@ -341,16 +343,43 @@ TEST_F(TryOutTest, MotionFiresTheMovementSlotsBySensitivity) {
   loadExample();
   host.move(41, 12).check([&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT]\n"); });
   host.move(42, 12).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "16 mickeys: 3 of 5, 1 left";
+    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "16 mickeys: 3 of 5, 1 left; the 2 of one round sent once";
   });
   host.move(42, 13).check(
-      [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "8 of 10"; });
+      [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "8 of 10"; });
   host.move(42, 12).move(42, 11).move(42, 10).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT] │ [UP]\n") << "back 8 first, then 16 up";
+    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2 │ [UP]\n") << "back 8 first, then 16 up";
   });
   leave();
   run();
   EXPECT_EQ(log.back(), "Up_Active: send [UP] (macro 1)");
+}
+
+// A flood of motion in one round fires its slot once with the count: one transcript item and
+// one log line, however far the pointer went. Each round ends with the log's turn.
+TEST_F(TryOutTest, WhatMotionFiresInOneRoundIsSentOnceWithItsCount) {
+  loadExample();
+  host.move(79, 12).check([&](pc::Machine&) {
+    EXPECT_EQ(transcript(), "[RGT] x 62\n") << "39 cells of 8 mickeys, 5 a move";
+  });
+  host.move(79, 24).check([&](pc::Machine&) {
+    EXPECT_EQ(transcript(), "[RGT] x 62 │ [DN] x 9\n") << "12 rows of 8 mickeys, 10 a move";
+  });
+  leave();
+  run();
+  EXPECT_EQ(log, (std::vector<std::string>{"Rt_Active: send [RGT] (macro 4) x 62",
+                                           "Dn_Active: send [DN] (macro 2) x 9"}));
+  EXPECT_GE(rounds, 3);
+}
+
+// A log that can no longer be written ends the try-out at the end of its round.
+TEST_F(TryOutTest, ALogThatFailsEndsTheTryOut) {
+  loadExample();
+  config.endOfRound = [this] { return log.empty(); };
+  host.move(41, 12).move(42, 12).move(43, 12);
+  run();
+  EXPECT_TRUE(left) << "ended without a key";
+  EXPECT_EQ(log, (std::vector<std::string>{"Rt_Active: send [RGT] (macro 4)"}));
 }
 
 TEST_F(TryOutTest, MotionInAPopupPointsAndFiresNothing) {

@@ -280,6 +280,25 @@ int check(const Command& command) {
   return loads && notices.empty() ? 0 : kExitFailure;
 }
 
+// Where a command writes: -o, the default beside the input, or standard output ("-");
+// nothing for the commands that only list.
+std::optional<std::string> outputOf(const Command& command) {
+  if (!takesOutput(command.name)) return std::nullopt;
+  if (command.name == "compile") return outputBeside(command, ".TMU");
+  if (command.name == "import" || command.name == "decompile") return outputBeside(command, ".TMT");
+  return command.output.value_or("-");
+}
+
+// True, with the message, when the output is the input itself (by device and inode, so a
+// second name or a link does not hide it): writing it would destroy what is read.
+bool writesOverInput(const Command& command) {
+  const std::optional<std::string> output = outputOf(command);
+  if (!output || !mmetool::sameHostFile(command.input, *output)) return false;
+  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : *output) << ": "
+            << command.name << " would write over its own input; give -o another file\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +315,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<Command> command = parseCommand(args, status);
   if (!command) return status;
+  if (writesOverInput(*command)) return kExitFailure;
   if (command->name == "compile") return compile(*command);
   if (command->name == "format") return format(*command);
   if (command->name == "export") return exportSource(*command);
