@@ -190,9 +190,11 @@ class TryOut {
         return "no change";
       case mme::ImageTarget::Menu:
         return menuText(t.index);
-      case mme::ImageTarget::Macro:
-        return "macro " + std::to_string(t.index + 1) +
-               (withKeys ? " " + mme::keyListCp437(image_.macros[t.index].keys) : "");
+      case mme::ImageTarget::Macro: {
+        std::string text = "macro " + std::to_string(t.index + 1);
+        if (withKeys) text.append(" ").append(mme::keyListCp437(image_.macros[t.index].keys));
+        return text;
+      }
       case mme::ImageTarget::Nothing:
         break;
     }
