@@ -2,7 +2,9 @@
 # Builds and runs every test twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer
 # (with LeakSanitizer), both with the invariant checks on; then builds a plain Release with clang
 # as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
-# fuzz target for a short bounded time. The last line says what passed.
+# fuzz target for a short bounded time. The last line says what passed. Each configuration has
+# a build folder of its own (build/, build-sanitize/, build-release/, build-fuzz/), none of them
+# run.sh's build-run/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
