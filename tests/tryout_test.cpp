@@ -506,4 +506,21 @@ TEST(TryOutImageFile, RefusesWhatIsNoWellFormedImage) {
   EXPECT_EQ(image.menus.size(), 1u);
 }
 
+// A menu text file is the likeliest wrong file to try: it is named, with the way to an image.
+TEST(TryOutImageFile, NamesAMenuTextFileAndHowToCompileIt) {
+  mmetest::TempDir dir;
+  const std::vector<uint8_t> text = mmetest::readFixture("example.TMT");
+  dir.write("MENU.TMT", std::string(text.begin(), text.end()));
+  const std::string path = (dir.path() / "MENU.TMT").string();
+  ImageContents image;
+  std::string error;
+  EXPECT_FALSE(tryout::loadImageFile(path, image, error));
+  EXPECT_EQ(error, path + ": looks like a menu text file (compile it first: mmetool compile " +
+                       path + ")");
+  dir.write("NOTES.TXT", "5 10 0 4 but no slots\n");
+  EXPECT_FALSE(tryout::loadImageFile((dir.path() / "NOTES.TXT").string(), image, error));
+  EXPECT_NE(error.find(": not a well-formed image: "), std::string::npos)
+      << "only what starts as a text file does is named one: " << error;
+}
+
 }  // namespace
