@@ -190,7 +190,8 @@ TEST_F(TryOutTest, QuitSendsItsKeysAndTakesItsOwnMouseState) {
     EXPECT_EQ(text(5, 35, 30), "Up_Active  macro 1 [UP]       ");
     EXPECT_EQ(text(7, 35, 30), "Lt_Active  macro 3 [LFT]      ");
     EXPECT_EQ(text(8, 35, 30), "Rt_Active  macro 4 [RGT]      ");
-    EXPECT_EQ(text(9, 35, 33), "X sensitivity 5, Y sensitivity 10");
+    EXPECT_EQ(text(9, 35, 16), "X sensitivity 5 ");
+    EXPECT_EQ(text(10, 35, 17), "Y sensitivity 10 ");
   });
   leave();
   run();
@@ -369,8 +370,9 @@ TEST_F(TryOutTest, TabShowsAndHidesTheMouseStatePanel) {
     EXPECT_EQ(text(2, 33, 47), "│ Lt_Btn     menu 1 \"Main\"                    │");
     EXPECT_EQ(text(3, 33, 47), "│ Mid_Btn    none                             │");
     EXPECT_EQ(text(5, 33, 47), "│ Up_Active  macro 1 [UP]                     │");
-    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5, Y sensitivity 10 (mickeys) │");
-    EXPECT_EQ(text(10, 33, 2), "└─");
+    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5 (Pixel/Mickey)              │");
+    EXPECT_EQ(text(10, 33, 47), "│ Y sensitivity 10 (Pixel/Mickey)             │");
+    EXPECT_EQ(text(11, 33, 2), "└─");
   });
   host.keys({'\t'}).check([&](pc::Machine&) {
     EXPECT_EQ(text(1, 33, 10), ". The imag") << "the sample text under it is back";

@@ -222,8 +222,9 @@ class TryOut {
       label.resize(11, ' ');
       lines.push_back(label + targetText(current_.targets[slot], true));
     }
-    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + ", Y sensitivity " +
-                    std::to_string(current_.ySensitivity) + " (mickeys)");
+    // Labelled as the editor's hint labels them; the motion judge reads them as mickeys.
+    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + " (Pixel/Mickey)");
+    lines.push_back("Y sensitivity " + std::to_string(current_.ySensitivity) + " (Pixel/Mickey)");
     return lines;
   }
 
