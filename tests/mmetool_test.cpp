@@ -181,6 +181,22 @@ TEST_F(MmetoolTest, ExportWritesTheSourceAndImportTheTextFileBack) {
   EXPECT_EQ(dir.read("other.TMT"), fixture("example.TMT"));
 }
 
+// The source said where a pop-up stands: when the layout moves it, import says so and goes on.
+TEST_F(MmetoolTest, ImportWarnsOfAPopUpMovedOntoTheScreen) {
+  dir.write("far.mms", "menu \"Main\" at 30 12\noption \"Save\"\n"
+                       "menu \"Far\" at 79 24\noption \"A long option title here\"\n");
+  ToolRun run = mmetool("import far.mms");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "mmetool: far.mms: warning: menu 2 \"Far\" at 79 24 is moved to 50 20 to stay "
+                     "on the screen\n");
+  ASSERT_TRUE(dir.exists("far.TMT"));
+  EXPECT_NE(dir.read("far.TMT").find("T :Far\t 7 1 50 20 "), std::string::npos);
+  dir.write("menu.mms", mmetool("export MENU.TMT").out);
+  run = mmetool("import -o again.TMT menu.mms");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "") << "a pop-up that stays where it is is not told of";
+}
+
 TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   dir.write("bad.mms", fixture("example.mms") + "macro \"M\" [F13]\n");
   ToolRun run = mmetool("import bad.mms");

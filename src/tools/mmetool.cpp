@@ -218,6 +218,23 @@ int exportSource(const Command& command) {
   return writeOutput(command, mme::menuSourceText(doc));
 }
 
+// Lays the document out as Save does; a pop-up that the layout moves back onto the screen
+// is a warning, for the source said where it stands.
+void layOutTellingMoves(const std::string& path, mme::MenuData& doc) {
+  std::vector<std::pair<int16_t, int16_t>> placed;
+  for (const mme::PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next)
+    placed.emplace_back(m->x, m->y);
+  mme::layoutImage(doc);
+  int number = 1;
+  for (const mme::PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next, ++number) {
+    const auto [x, y] = placed[static_cast<size_t>(number - 1)];
+    if (m->x == x && m->y == y) continue;
+    std::cerr << "mmetool: " << path << ": warning: menu " << number << " "
+              << mme::quotedTitle({m->title, strnlen(m->title, mme::kMaxTitle)}) << " at " << x << " " << y << " is moved to " << m->x
+              << " " << m->y << " to stay on the screen\n";
+  }
+}
+
 int importSource(const Command& command) {
   const auto bytes = readHostFile(command.input, mme::kMaxSourceSize);
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
@@ -235,7 +252,7 @@ int importSource(const Command& command) {
     std::cerr << "mmetool: " << command.input << ": " << error->text() << "\n";
     return kExitFailure;
   }
-  mme::layoutImage(doc);
+  layOutTellingMoves(command.input, doc);
   const std::string text = mme::menuTextBytes(doc);
   return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
 }
