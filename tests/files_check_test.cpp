@@ -74,15 +74,17 @@ std::vector<NoticeCase> noticeCases() {
        {{body + 18, "no number for the row; it keeps 0"}}},
       {"a column running into letters: the column is to blame, not the row after it",
        kHeader + kMacros + "\n\r T :Main\t 7 1 3O 12 " + kOption,
-       {{body + 15, "the column 3 runs into bytes that are not digits; it reads as 3, and no "
-                    "number after it on its line is read: the row keeps 0"}}},
+       {{body + 15,
+         "the column 3 runs into bytes that are not digits; it reads as 3, and no "
+         "number after it on its line is read: the row keeps 0"}}},
       {"a column that is no number: the row after it is not blamed too",
        kHeader + kMacros + "\n\r T :Main\t 7 1 x 12 " + kOption,
        {{body + 15, "no number for the column; it keeps "}}},
       {"a sensitivity running into a comma, the counts after it unread",
        " 5, 10  0 4 " + kHeader.substr(11) + kMacros,
-       {{0, "the X sensitivity 5 runs into bytes that are not digits; it reads as 5, and no "
-            "number after it on its line is read: the Y sensitivity keeps 10"}}},
+       {{0,
+         "the X sensitivity 5 runs into bytes that are not digits; it reads as 5, and no "
+         "number after it on its line is read: the Y sensitivity keeps 10"}}},
       {"a number ending where the next field begins is no fault",
        " 5 10  1 4X00 " + kHeader.substr(16) + kMacros + kMenuLine + kOption,
        {}},

@@ -160,7 +160,8 @@ TEST_F(MmetoolTest, EachCommandTellsItsOwnUsage) {
     const ToolRun run = mmetool(c.args);
     EXPECT_EQ(run.status, 0) << c.args;
     EXPECT_EQ(run.out.find(c.usage), 0u) << c.args << ": " << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << "its line and the manual's: " << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2)
+        << "its line and the manual's: " << run.out;
     EXPECT_EQ(run.err, "") << c.args;
   }
   EXPECT_FALSE(dir.exists("MENU.TMU")) << "help does nothing else";
@@ -183,12 +184,14 @@ TEST_F(MmetoolTest, ExportWritesTheSourceAndImportTheTextFileBack) {
 
 // The source said where a pop-up stands: when the layout moves it, import says so and goes on.
 TEST_F(MmetoolTest, ImportWarnsOfAPopUpMovedOntoTheScreen) {
-  dir.write("far.mms", "menu \"Main\" at 30 12\noption \"Save\"\n"
-                       "menu \"Far\" at 79 24\noption \"A long option title here\"\n");
+  dir.write("far.mms",
+            "menu \"Main\" at 30 12\noption \"Save\"\n"
+            "menu \"Far\" at 79 24\noption \"A long option title here\"\n");
   ToolRun run = mmetool("import far.mms");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "mmetool: far.mms: warning: menu 2 \"Far\" at 79 24 is moved to 50 20 to stay "
-                     "on the screen\n");
+  EXPECT_EQ(run.err,
+            "mmetool: far.mms: warning: menu 2 \"Far\" at 79 24 is moved to 50 20 to stay "
+            "on the screen\n");
   ASSERT_TRUE(dir.exists("far.TMT"));
   EXPECT_NE(dir.read("far.TMT").find("T :Far\t 7 1 50 20 "), std::string::npos);
   dir.write("menu.mms", mmetool("export MENU.TMT").out);

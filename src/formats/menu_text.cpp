@@ -230,7 +230,7 @@ class TextCursor {
   bool endNoticed_ = false;
   size_t blanksFrom_ = 0, blanksTo_ = 0;  // the white space before the last number read
   std::optional<std::pair<size_t, NumberRead>> runInto_;  // where the last one stopped
-  size_t failedAt_ = SIZE_MAX;                              // where a read last found no number
+  size_t failedAt_ = SIZE_MAX;                            // where a read last found no number
 };
 
 bool fits16(long value) {
@@ -244,10 +244,9 @@ void noticeNoNumber(TextCursor& in, size_t at, const char* name, const std::stri
   if (!in.firstToFailHere()) return;
   if (const auto* before = in.numberRunningIntoHere()) {
     const std::string value = std::to_string(before->value);
-    in.notice(before->at, before->name + " " + value +
-                              " runs into bytes that are not digits; it reads as " + value +
-                              ", and no number after it on its line is read: " + name + " " +
-                              result);
+    in.notice(before->at,
+              before->name + " " + value + " runs into bytes that are not digits; it reads as " +
+                  value + ", and no number after it on its line is read: " + name + " " + result);
   } else {
     in.notice(at, std::string("no number for ") + name + "; it " + result);
   }

@@ -66,7 +66,8 @@ std::string usageLine(const char* lead, const CommandUsage& c) {
 
 std::string usageText() {
   std::string text;
-  for (const CommandUsage& c : kCommands) text += usageLine(text.empty() ? "usage: " : "       ", c);
+  for (const CommandUsage& c : kCommands)
+    text += usageLine(text.empty() ? "usage: " : "       ", c);
   return text.append("       mmetool --help | --version\n").append(kSeeManual);
 }
 
@@ -230,8 +231,8 @@ void layOutTellingMoves(const std::string& path, mme::MenuData& doc) {
     const auto [x, y] = placed[static_cast<size_t>(number - 1)];
     if (m->x == x && m->y == y) continue;
     std::cerr << "mmetool: " << path << ": warning: menu " << number << " "
-              << mme::quotedTitle({m->title, strnlen(m->title, mme::kMaxTitle)}) << " at " << x << " " << y << " is moved to " << m->x
-              << " " << m->y << " to stay on the screen\n";
+              << mme::quotedTitle({m->title, strnlen(m->title, mme::kMaxTitle)}) << " at " << x
+              << " " << y << " is moved to " << m->x << " " << m->y << " to stay on the screen\n";
   }
 }
 
@@ -289,7 +290,7 @@ class NoticeList final : public mme::TextReadObserver {
     const bool hasLines = std::find(bytes_.begin(), bytes_.end(), '\n') != bytes_.end();
     struct Finding {
       std::string_view what;
-      size_t offset;              // of the first
+      size_t offset;               // of the first
       std::vector<size_t> places;  // lines, or offsets in a file without any
     };
     std::vector<Finding> findings;
@@ -319,7 +320,8 @@ class NoticeList final : public mme::TextReadObserver {
   // "48 times, on lines 1, 2, 3 and 45 more"
   static std::string placesText(const std::vector<size_t>& places, bool lines) {
     constexpr size_t kShown = 3;
-    std::string text = std::to_string(places.size()) + " times, " + (lines ? "on lines " : "at offsets ");
+    std::string text =
+        std::to_string(places.size()) + " times, " + (lines ? "on lines " : "at offsets ");
     const size_t shown = std::min(places.size(), kShown);
     for (size_t i = 0; i < shown; ++i) {
       if (i > 0) text += i + 1 == shown && shown == places.size() ? " and " : ", ";

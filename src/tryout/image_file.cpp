@@ -38,7 +38,8 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
   }
   if (const auto fault = mme::readImage(bytes, image)) {
     if (mme::looksLikeMenuText(bytes))
-      error = path + ": looks like a menu text file (compile it first: mmetool compile " + path + ")";
+      error = path + ": looks like a menu text file (compile it first: mmetool compile " + path +
+              ")";
     else
       error = path + ": not a well-formed image: " + fault->text();
     return false;

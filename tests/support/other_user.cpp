@@ -15,8 +15,7 @@ std::optional<std::string> whyOthersCannotReach(const fs::path& path) {
   const fs::path absolute = fs::absolute(path);
   for (fs::path dir = absolute.parent_path();; dir = dir.parent_path()) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0)
-      return dir.string() + ": " + std::strerror(errno);
+    if (::stat(dir.c_str(), &st) != 0) return dir.string() + ": " + std::strerror(errno);
     if ((st.st_mode & S_IXOTH) == 0) return "other users cannot enter " + dir.string();
     if (dir == dir.root_path()) return std::nullopt;
   }
