@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
 #include "support/menu_documents.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -47,10 +49,12 @@ struct ToolRun {
   std::string out, err;
 };
 
-// mmetool with `args` in directory `dir`; standard output to `stdoutPath` (a file of the
-// scratch directory when empty), standard error into the scratch directory.
+// mmetool (the build's, unless `program` names another) with `args` in directory `dir`;
+// standard output to `stdoutPath` (a file of the scratch directory when empty), standard
+// error into the scratch directory.
 ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runner runner,
-                const fs::path& scratch, std::string stdoutPath = "") {
+                const fs::path& scratch, std::string stdoutPath = "",
+                std::string program = MME_BIN_DIR "/mmetool") {
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
   if (stdoutPath.empty()) stdoutPath = out;
   const pid_t pid = ::fork();
@@ -66,7 +70,7 @@ ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runne
       const rlimit limit{64, 64};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
     }
-    std::vector<std::string> all{MME_BIN_DIR "/mmetool"};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -189,14 +193,26 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
       std::cout << "skipped \"" << c.name << "\": it needs root\n";
       continue;
     }
+    // The ordinary user runs a copy it can reach: the build tree may be closed to it. It is
+    // given the directories by their relative names (the child enters them as root).
+    const bool dropsRoot = c.runner == Runner::AsOrdinaryUser && root;
+    std::optional<mmetest::ReachableCopy> copy;
+    if (dropsRoot) {
+      copy.emplace(MME_BIN_DIR "/mmetool");
+      if (copy->path().empty()) {
+        std::cout << "skipped \"" << c.name << "\": " << copy->problem() << "\n";
+        continue;
+      }
+    }
     mmetest::TempDir dir, scratch;
     c.plant(dir.path());
-    if (c.runner == Runner::AsOrdinaryUser && root) {
+    if (dropsRoot) {
       ::chmod(dir.path().c_str(), 0777);
       ::chmod(scratch.path().c_str(), 0777);
     }
     const auto before = mmetest::snapshot(dir.path());
-    const ToolRun run = runTool(dir.path(), c.args, c.runner, scratch.path(), c.stdoutTo);
+    const ToolRun run = runTool(dir.path(), c.args, c.runner, scratch.path(), c.stdoutTo,
+                                copy ? copy->path().string() : MME_BIN_DIR "/mmetool");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     if (c.status != 0 && std::string(c.stdoutTo).empty()) {

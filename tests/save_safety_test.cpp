@@ -23,6 +23,7 @@
 #include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
+#include "support/other_user.h"
 #include "term/signal_shield.h"
 
 namespace {
@@ -293,7 +294,15 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
     fs::create_directory(drive);
     fs::create_directory(outside);
     c.plant(drive, outside);
-    if (c.runner == Runner::AsOrdinaryUser && root) ::chmod(drive.c_str(), 0777);
+    if (c.runner == Runner::AsOrdinaryUser && root) {
+      ::chmod(tree.path().c_str(), 0755);
+      ::chmod(drive.c_str(), 0777);
+      // The editor names the drive by its full path, which the temporary directory may close.
+      if (const auto why = mmetest::whyOthersCannotReach(drive)) {
+        std::cout << "skipped \"" << c.name << "\": " << *why << "\n";
+        continue;
+      }
+    }
     const auto before = mmetest::snapshot(tree.path());
 
     std::string expectedMessages;

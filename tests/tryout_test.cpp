@@ -192,7 +192,8 @@ TEST_F(TryOutTest, QuitSendsItsKeysAndTakesItsOwnMouseState) {
     EXPECT_EQ(text(5, 35, 30), "Up_Active  macro 1 [UP]       ");
     EXPECT_EQ(text(7, 35, 30), "Lt_Active  macro 3 [LFT]      ");
     EXPECT_EQ(text(8, 35, 30), "Rt_Active  macro 4 [RGT]      ");
-    EXPECT_EQ(text(9, 35, 33), "X sensitivity 5, Y sensitivity 10");
+    EXPECT_EQ(text(9, 35, 16), "X sensitivity 5 ");
+    EXPECT_EQ(text(10, 35, 17), "Y sensitivity 10 ");
   });
   leave();
   run();
@@ -398,8 +399,9 @@ TEST_F(TryOutTest, TabShowsAndHidesTheMouseStatePanel) {
     EXPECT_EQ(text(2, 33, 47), "│ Lt_Btn     menu 1 \"Main\"                    │");
     EXPECT_EQ(text(3, 33, 47), "│ Mid_Btn    none                             │");
     EXPECT_EQ(text(5, 33, 47), "│ Up_Active  macro 1 [UP]                     │");
-    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5, Y sensitivity 10 (mickeys) │");
-    EXPECT_EQ(text(10, 33, 2), "└─");
+    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5 (Pixel/Mickey)              │");
+    EXPECT_EQ(text(10, 33, 47), "│ Y sensitivity 10 (Pixel/Mickey)             │");
+    EXPECT_EQ(text(11, 33, 2), "└─");
   });
   host.keys({'\t'}).check([&](pc::Machine&) {
     EXPECT_EQ(text(1, 33, 10), ". The imag") << "the sample text under it is back";
@@ -533,6 +535,23 @@ TEST(TryOutImageFile, RefusesWhatIsNoWellFormedImage) {
   dir.write("GOOD.TMU", std::string(good.begin(), good.end()));
   EXPECT_TRUE(tryout::loadImageFile((dir.path() / "GOOD.TMU").string(), image, error)) << error;
   EXPECT_EQ(image.menus.size(), 1u);
+}
+
+// A menu text file is the likeliest wrong file to try: it is named, with the way to an image.
+TEST(TryOutImageFile, NamesAMenuTextFileAndHowToCompileIt) {
+  mmetest::TempDir dir;
+  const std::vector<uint8_t> text = mmetest::readFixture("example.TMT");
+  dir.write("MENU.TMT", std::string(text.begin(), text.end()));
+  const std::string path = (dir.path() / "MENU.TMT").string();
+  ImageContents image;
+  std::string error;
+  EXPECT_FALSE(tryout::loadImageFile(path, image, error));
+  EXPECT_EQ(error, path + ": looks like a menu text file (compile it first: mmetool compile " +
+                       path + ")");
+  dir.write("NOTES.TXT", "5 10 0 4 but no slots\n");
+  EXPECT_FALSE(tryout::loadImageFile((dir.path() / "NOTES.TXT").string(), image, error));
+  EXPECT_NE(error.find(": not a well-formed image: "), std::string::npos)
+      << "only what starts as a text file does is named one: " << error;
 }
 
 }  // namespace

@@ -196,9 +196,11 @@ class TryOut {
         return "no change";
       case mme::ImageTarget::Menu:
         return menuText(t.index);
-      case mme::ImageTarget::Macro:
-        return "macro " + std::to_string(t.index + 1) +
-               (withKeys ? " " + mme::keyListCp437(image_.macros[t.index].keys) : "");
+      case mme::ImageTarget::Macro: {
+        std::string text = "macro " + std::to_string(t.index + 1);
+        if (withKeys) text.append(" ").append(mme::keyListCp437(image_.macros[t.index].keys));
+        return text;
+      }
       case mme::ImageTarget::Nothing:
         break;
     }
@@ -226,8 +228,9 @@ class TryOut {
       label.resize(11, ' ');
       lines.push_back(label + targetText(current_.targets[slot], true));
     }
-    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + ", Y sensitivity " +
-                    std::to_string(current_.ySensitivity) + " (mickeys)");
+    // Labelled as the editor's hint labels them; the motion judge reads them as mickeys.
+    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + " (Pixel/Mickey)");
+    lines.push_back("Y sensitivity " + std::to_string(current_.ySensitivity) + " (Pixel/Mickey)");
     return lines;
   }
 
