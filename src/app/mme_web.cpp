@@ -22,7 +22,8 @@ std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::st
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(path, image, error)) return error;
-  tryout::TryOutConfig config{name, [&page](const std::string& line) { page.logLine(line); }};
+  tryout::TryOutConfig config{name, [&page](const std::string& line) { page.logLine(line); },
+                              nullptr};
   tryout::runTryOut(machine, image, config);
   return {};
 }
