@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -121,6 +122,10 @@ struct ClickCase {
   std::function<void(Ui&)> script;
   bool ends = false;  // mme ends with status 130
 };
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+  *out << c.name << (c.ends ? ", ends" : "");
+}
 
 // Each script ends with the editor in a state that shows it took what it should.
 const ClickCase kCases[] = {
