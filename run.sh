@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds mme alone (optimised, no tests) into build/bin/ and starts it in this terminal;
-# arguments go to mme (see --help). Drive C: is the directory this script was started from.
+# Builds mme and mmetool (optimised, no tests) into build-run/bin/, a folder of their own
+# that test.sh's builds never touch, and starts mme in this terminal; arguments go to mme
+# (see --help). Drive C: is the directory this script was started from.
 #   ./run.sh --web [PORT]   builds the browser edition into build-web/web/ and serves it on
 #                           127.0.0.1 (port 8080 by default) until Ctrl+C
 set -euo pipefail
@@ -15,7 +16,7 @@ fi
   cd "$root"
   scripts/deps.sh build
   cmake --preset run >/dev/null
-  echo "building mme in build/ ..." >&2
+  echo "building mme in build-run/ ..." >&2
   cmake --build --preset run >&2
 )
-exec "$root/build/bin/mme" "$@"
+exec "$root/build-run/bin/mme" "$@"

@@ -4,7 +4,9 @@
 # their tests for a 32-bit target; then builds a plain Release with clang
 # as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
 # fuzz target for a short bounded time, after the browser edition's tests in headless Chromium.
-# The last line says what passed.
+# The last line says what passed. Each configuration has a build folder of its own (build/,
+# build-sanitize/, build-m32/, build-release/, build-web/, build-fuzz/), none of them run.sh's
+# build-run/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test

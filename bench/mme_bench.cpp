@@ -383,6 +383,17 @@ struct PtyPair {
     return total;
   }
   void send(std::string_view bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  // Sends each of `reports` as fast as the program takes them, reading what it writes
+  // meanwhile.
+  void flood(const std::vector<std::string>& reports) {
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    for (size_t i = 0; i < reports.size();) {
+      if (write(master, reports[i].data(), reports[i].size()) > 0) ++i;
+      pollfd p{master, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1000) > 0 && (p.revents & POLLIN)) drain(0);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) & ~O_NONBLOCK);
+  }
   // Lets a start-up settle, answering the device-attributes query as a plain xterm does.
   void settle() {
     drain(2000);
@@ -537,15 +548,79 @@ void allocationFigures() {
       answered, kEvents, static_cast<double>(allocations) / kEvents);
 }
 
+// An image whose motion slots send Left and Right at every mickey, the most a flood can fire.
+std::string motionImage() {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  mme::Macro* left = doc.macros.first->next->next;
+  doc.globalMouseState.targets[mme::Lt_Active] = mme::Target(left);
+  doc.globalMouseState.targets[mme::Rt_Active] = mme::Target(left->next);
+  doc.globalMouseState.xSensitivity = 1;
+  mme::layoutImage(doc);
+  QuietReporter reporter;
+  mme::MemorySink image;
+  uint8_t tooLarge = 0xFF;
+  mme::writeImage(doc, image, reporter, tooLarge);
+  return {image.data.begin(), image.data.end()};
+}
+
+// CPU seconds mme spends on `flood`, from when it has settled until its output goes quiet.
+double floodSeconds(const std::vector<std::string>& args, const std::vector<std::string>& flood) {
+  PtyProcess mme(args, {"TERM=xterm-256color", "COLORTERM=truecolor"}, false);
+  mme.pty.settle();
+  const double before = mme.cpuSeconds();
+  mme.pty.flood(flood);
+  while (mme.pty.drain(500) > 0) {
+  }
+  return mme.cpuSeconds() - before;
+}
+
+// The same flood of mouse reports into the editor and into the try-out with a log: the
+// middle button (which neither uses here) pressed at one side of the screen and released at
+// the other, so that no report is folded into the next and every one moves the pointer
+// across the screen. What the flood costs the try-out beside the editor.
+void floodFigures(const std::string& mme) {
+  constexpr int kReports = 20000;
+  std::vector<std::string> flood;
+  size_t floodBytes = 0;
+  for (int i = 0; i < kReports; ++i) {
+    flood.push_back(i % 2 ? "\x1b[<1;1;12m" : "\x1b[<1;80;12M");
+    floodBytes += flood.back().size();
+  }
+  char dir[] = "/tmp/mme-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  const std::string image = std::string(dir) + "/MOTION.TMU", log = std::string(dir) + "/try.log";
+  std::ofstream(image, std::ios::binary) << motionImage();
+  const double editor = floodSeconds({mme}, flood);
+  const double unlogged = floodSeconds({mme, "--try", image}, flood);
+  const double tryOut = floodSeconds({mme, "--try", image, "--try-log", log}, flood);
+  std::ifstream logFile(log, std::ios::binary | std::ios::ate);
+  const auto logBytes = static_cast<long long>(logFile.tellg());
+  std::remove(image.c_str());
+  std::remove(log.c_str());
+  rmdir(dir);
+  std::printf("\nFlood: %d mouse reports (%zu bytes), the middle button across the screen\n",
+              kReports, floodBytes);
+  std::printf("CPU: editor %.2f s, try-out %.2f s, with its log %.2f s\n", editor, unlogged,
+              tryOut);
+  std::printf("try-out with its log / editor: %.2f\n", editor > 0 ? tryOut / editor : 0.0);
+  std::printf("log written: %lld bytes\n", logBytes);
+}
+
 }  // namespace
 
+// With an argument, only that figure: files, source, frames, allocations, idle or flood.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
-  fileFigures();
-  sourceFigures();
-  frameFigures();
-  allocationFigures();
-  idleAndLatencyFigures(mme);
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
+  if (wanted("files")) fileFigures();
+  if (wanted("source")) sourceFigures();
+  if (wanted("frames")) frameFigures();
+  if (wanted("allocations")) allocationFigures();
+  if (wanted("idle")) idleAndLatencyFigures(mme);
+  if (wanted("flood")) floodFigures(mme);
   return 0;
 }

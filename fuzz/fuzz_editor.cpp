@@ -39,9 +39,12 @@ struct Tree {
 // Steps from the input: an opcode byte, then its operands. No check between the steps: the
 // main loop checks the document after every poll, and inside a box the empty last record
 // holds the title being typed. A set top bit of a button's opcode takes the middle button;
-// bit 6 of a click's opcode reports it at its cell, as a terminal does.
+// bit 6 of a click's opcode reports it at its cell, as a terminal does. Opcodes 8 to 11 give
+// input as a terminal host does (a jump of the pointer, a press or release at a cell, the
+// middle button too) and take the frame a host would show; 12 to 15 are 4 to 7 again.
 void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
   constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right};
+  constexpr pc::Button kAllButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
   size_t at = 0;
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
   auto button = [&](uint8_t op) {
@@ -50,7 +53,8 @@ void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
   };
   for (int steps = 0; at < size && steps < 400; ++steps) {
     const uint8_t op = next();
-    switch (op % 8) {
+    const int kind = op % 16 < 12 ? op % 16 : op % 8;
+    switch (kind) {
       case 0: {
         const int col = next() % pc::kColumns;
         host.move(col, next() % pc::kRows);
@@ -79,6 +83,26 @@ void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
         break;
       case 6:
         host.keys({-(next() | 1)});
+        break;
+      case 8: {
+        const int col = next() % pc::kColumns, row = next() % pc::kRows;
+        host.act([col, row](pc::Machine& m) { m.mouse.hostJump(col, row); });
+        break;
+      }
+      case 9:
+      case 10: {
+        const pc::Button button = kAllButtons[next() % 3];
+        const int col = next() % pc::kColumns, row = next() % pc::kRows;
+        const bool down = kind == 9;
+        host.act([=](pc::Machine& m) { m.mouse.hostButtonAt(button, down, col, row); });
+        break;
+      }
+      case 11:
+        // The pointer is drawn into the frame at its cell, which must lie on the screen.
+        host.check([](pc::Machine& m) {
+          if (m.mouse.pointerCol() >= pc::kColumns || m.mouse.pointerRow() >= pc::kRows) std::abort();
+          (void)m.frame();
+        });
         break;
       default: {
         // A few ordinary keys at once, as a paste.

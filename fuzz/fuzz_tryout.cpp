@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       host.clickAt(menu.x + 1, menu.y + 3 + static_cast<int>(i)).click(pc::Button::Left);
   host.move(0, 0).move(79, 24).move(0, 24).move(79, 0).keys({'q'});
   pc::Machine machine(host);
-  const tryout::TryOutConfig config{"FUZZ.TMU", [](const std::string&) {}};
+  const tryout::TryOutConfig config{"FUZZ.TMU", [](const std::string&) {}, [] { return true; }};
   try {
     tryout::runTryOut(machine, image, config);
   } catch (const pc::PowerOff&) {

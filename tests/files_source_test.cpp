@@ -161,6 +161,18 @@ TEST(MenuSource, WrittenByHandWithTheDefaults) {
             "no-change no-change no-change no-change no-change no-change\n");
 }
 
+// A source that defines no macro has the four reserved ones, and may refer to them.
+TEST(MenuSource, ASourceWithoutMacrosHasTheReservedOnes) {
+  const std::string withThem = kMacros + "menu \"Main\"\noption \"Go\"\nfollow macro \"Right\"\n";
+  const std::string without = "menu \"Main\"\noption \"Go\"\nfollow macro \"Right\"\n";
+  EXPECT_EQ(imported(without), imported(withThem));
+  EXPECT_EQ(imported(""), imported(kMacros)) << "an empty source is a new document";
+  MenuData fresh;
+  EditorState state;
+  initDocument(fresh, state);
+  EXPECT_EQ(imported(""), mmetest::savedText(fresh));
+}
+
 struct BadSource {
   std::string source;
   std::string error;
@@ -236,6 +248,9 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
        "line 5, column 29: the end of the line is expected"},
       {"macro \"Up\" [UP]\n", "line 1, column 1: the first four macros are reserved and must be "
                               "there; the source has 1"},
+      {"macro \"Up\" [UP]\nmacro \"Down\" [DN]\nmacro \"Left\" [LFT]\nmenu \"A\"\n",
+       "line 4, column 1: the first four macros are reserved and must be there; the source has "
+       "3"},
       {kMacros + "menu \"A\"\n" + [] {
          std::string options;
          for (int i = 0; i < 21; ++i) options += "option \"o\"\n";

@@ -124,7 +124,7 @@ TEST_F(RecorderTest, EmptyWindowThenTheFirstKey) {
   nudge(-9, -4).host.check([&](pc::Machine&) { EXPECT_EQ(cursor(), (Cursor{3, 5})); });
   host.type("a").check([&](pc::Machine&) {
     EXPECT_EQ(area(5), "a");
-    EXPECT_EQ(areaAttrs(5), "c" + std::string(73, 't'));
+    EXPECT_EQ(areaAttrs(5), std::string("c").append(73, 't'));
     EXPECT_EQ(areaAttrs(6), std::string(20, 't') + std::string(54, 'r'));
     EXPECT_EQ(areaAttrs(7), std::string(74, 'r'));
     EXPECT_EQ(cursor(), (Cursor{4, 5}));

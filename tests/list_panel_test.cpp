@@ -33,13 +33,13 @@ void PrintTo(const Panel& p, std::ostream* out) {
 const Panel kPanels[] = {
     {"MenuList", 4, 6,
      [](mme::Editor& ed) {
-       for (int i = 1; i <= 8; ++i) mmetest::addMenu(ed.doc, "E" + std::to_string(i));
+       for (int i = 1; i <= 8; ++i) mmetest::addMenu(ed.doc, mmetest::numbered("E", i));
        mme::drawMenuList(ed);
      },
      &mme::EditorState::menuListFirst},
     {"MacroList", 14, 16,
      [](mme::Editor& ed) {
-       for (int i = 5; i <= 8; ++i) mmetest::addMacro(ed.doc, "E" + std::to_string(i));
+       for (int i = 5; i <= 8; ++i) mmetest::addMacro(ed.doc, mmetest::numbered("E", i));
        mme::drawMacroList(ed);
      },
      &mme::EditorState::macroListFirst},

@@ -20,7 +20,7 @@ constexpr auto kRight = pc::Button::Right;
 constexpr int kEnter = 13;
 
 void addMacros(mme::Editor& ed, int from, int to) {
-  for (int n = from; n <= to; ++n) mmetest::addMacro(ed.doc, "M" + std::to_string(n));
+  for (int n = from; n <= to; ++n) mmetest::addMacro(ed.doc, mmetest::numbered("M", n));
   mme::drawMacroList(ed);
 }
 
@@ -359,7 +359,7 @@ TEST_F(MacroPanelTest, EveryEntryOfALongListHitsTheMacroItShows) {
     poll(at.col + 9, at.row);
     ASSERT_TRUE(ed.state.macroListHit) << slot;
     EXPECT_EQ(ed.state.currentMacro, mme::macroAt(ed.doc, 129 + slot)) << slot;
-    EXPECT_EQ(zone2(), "M" + std::to_string(130 + slot));
+    EXPECT_EQ(zone2(), mmetest::numbered("M", 130 + slot));
   }
 }
 

@@ -198,7 +198,7 @@ TEST_F(MenuCommandsTest, AnXThatPutsThePopupPastTheEdgeIsCorrected) {
 TEST_F(MenuCommandsTest, TheNumberEntryStaysOnTheScreenBesideADialogAtTheRightEdge) {
   // A 25-character title in slot 9: pop-up at column 40, box at 67, dialog moved to 65.
   std::vector<MenuSetup> menus;
-  for (int i = 1; i <= 9; ++i) menus.push_back({"M" + std::to_string(i), {}});
+  for (int i = 1; i <= 9; ++i) menus.push_back({mmetest::numbered("M", i), {}});
   menus.push_back({"ABCDEFGHIJKLMNOPQRSTUVWXY", {}});
   withMenus(menus);
   openSlot(9);

@@ -154,7 +154,7 @@ TEST_F(MenuListTest, InALongListEverySlotHitsTheMenuItShows) {
         EXPECT_EQ(slotText(i), kBlankSlot);
         return;
       }
-      const std::string title = "M" + std::to_string(index + 1);
+      const std::string title = mmetest::numbered("M", index + 1);
       EXPECT_TRUE(editor->state.menuListHit) << "slot " << i;
       EXPECT_EQ(editor->state.currentMenu, &menu(index)) << "slot " << i;
       EXPECT_EQ(zone2(), title);

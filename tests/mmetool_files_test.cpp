@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
 #include "support/menu_documents.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -47,10 +49,12 @@ struct ToolRun {
   std::string out, err;
 };
 
-// mmetool with `args` in directory `dir`; standard output to `stdoutPath` (a file of the
-// scratch directory when empty), standard error into the scratch directory.
+// mmetool (the build's, unless `program` names another) with `args` in directory `dir`;
+// standard output to `stdoutPath` (a file of the scratch directory when empty), standard
+// error into the scratch directory.
 ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runner runner,
-                const fs::path& scratch, std::string stdoutPath = "") {
+                const fs::path& scratch, std::string stdoutPath = "",
+                std::string program = MME_BIN_DIR "/mmetool") {
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
   if (stdoutPath.empty()) stdoutPath = out;
   const pid_t pid = ::fork();
@@ -66,7 +70,7 @@ ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runne
       const rlimit limit{64, 64};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
     }
-    std::vector<std::string> all{MME_BIN_DIR "/mmetool"};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -152,6 +156,25 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
       {"compile -o - to a full standard output",
        menu, {"compile", "-o", "-", "MENU.TMT"}, 1, "standard output: cannot write", {},
        Runner::AsItIs, false, "/dev/full"},
+      {"compile of a text file named as its image",
+       [&](const fs::path& d) { file(d / "MENU.TMU", text); },
+       {"compile", "MENU.TMU"}, 1, "MENU.TMU: compile would write over its own input", {}},
+      {"format -o a second name of the input",
+       [&](const fs::path& d) { menu(d), fs::create_hard_link(d / "MENU.TMT", d / "SAME.TMT"); },
+       {"format", "-o", "SAME.TMT", "MENU.TMT"}, 1, "format would write over its own input", {}},
+      {"export -o a link to the input",
+       [&](const fs::path& d) { menu(d), fs::create_symlink("MENU.TMT", d / "menu.mms"); },
+       {"export", "-o", "menu.mms", "MENU.TMT"}, 1, "export would write over its own input", {}},
+      {"import -o the input by another path",
+       [&](const fs::path& d) { file(d / "menu.mms", fixture("example.mms")); },
+       {"import", "-o", "./menu.mms", "menu.mms"}, 1, "import would write over its own input", {}},
+      {"decompile -o the input",
+       [&](const fs::path& d) { file(d / "MENU.TMU", image); },
+       {"decompile", "-o", "MENU.TMU", "MENU.TMU"}, 1, "decompile would write over its own input",
+       {}},
+      {"an output name over the system's limit",
+       menu, {"compile", "-o", std::string(256, 'n'), "MENU.TMT"}, 1,
+       "cannot write (File name too long)", {}},
       {"dump of /dev/zero",
        [](const fs::path&) {}, {"dump", "/dev/zero"}, 1, "too large (over 65535 bytes", {}},
       {"format of /dev/zero",
@@ -170,14 +193,26 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
       std::cout << "skipped \"" << c.name << "\": it needs root\n";
       continue;
     }
+    // The ordinary user runs a copy it can reach: the build tree may be closed to it. It is
+    // given the directories by their relative names (the child enters them as root).
+    const bool dropsRoot = c.runner == Runner::AsOrdinaryUser && root;
+    std::optional<mmetest::ReachableCopy> copy;
+    if (dropsRoot) {
+      copy.emplace(MME_BIN_DIR "/mmetool");
+      if (copy->path().empty()) {
+        std::cout << "skipped \"" << c.name << "\": " << copy->problem() << "\n";
+        continue;
+      }
+    }
     mmetest::TempDir dir, scratch;
     c.plant(dir.path());
-    if (c.runner == Runner::AsOrdinaryUser && root) {
+    if (dropsRoot) {
       ::chmod(dir.path().c_str(), 0777);
       ::chmod(scratch.path().c_str(), 0777);
     }
     const auto before = mmetest::snapshot(dir.path());
-    const ToolRun run = runTool(dir.path(), c.args, c.runner, scratch.path(), c.stdoutTo);
+    const ToolRun run = runTool(dir.path(), c.args, c.runner, scratch.path(), c.stdoutTo,
+                                copy ? copy->path().string() : MME_BIN_DIR "/mmetool");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     if (c.status != 0 && std::string(c.stdoutTo).empty()) {
@@ -186,6 +221,74 @@ TEST(MmetoolFilesTest, OutputsAreReplacedWholeOrNotAtAll) {
     auto expected = before;
     for (const auto& [path, bytes] : c.written) expected[path].content = bytes;
     mmetest::expectSameTree(expected, mmetest::snapshot(dir.path()));
+  }
+}
+
+mode_t createdMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new output whose name is as long as the system allows, beside the input: the temporary
+// file beside it has a short name of its own.
+TEST(MmetoolFilesTest, AnOutputNameOfTheSystemsLongestIsWritten) {
+  mmetest::TempDir dir, scratch;
+  file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+  for (const size_t length : {250u, 255u}) {
+    const std::string name(length, 'n');
+    const ToolRun run =
+        runTool(dir.path(), {"compile", "-o", name, "MENU.TMT"}, Runner::AsItIs, scratch.path());
+    EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+    EXPECT_EQ(dir.read(name), fixture("example.TMU")) << length;
+  }
+  // Nothing else was left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// The owner and mode a replaced output keeps are the entry's own: a link passes on nothing
+// of its target, and root never takes another user's file as the model of its own.
+TEST(MmetoolFilesTest, AReplacedOutputTakesOnlyItsOwnEntrysOwnerAndMode) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool otherOwner;  // the entry replaced belongs to another user (root only)
+    bool link;        // the output is a link to that file
+    mode_t mode;      // of the file replaced, or the link's target
+    mode_t expected;  // of the output afterwards
+  };
+  const Case cases[] = {
+      {"a link to a file of mode 0600", false, true, 0600, createdMode()},
+      {"the user's own file of mode 0640", false, false, 0640, 0640},
+      {"another user's file of mode 0666, replaced by root", true, false, 0666, createdMode()},
+      {"a link to another user's file of mode 0666, replaced by root", true, true, 0666,
+       createdMode()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && !root) {
+      std::cout << "skipped \"" << c.name << "\": it needs root\n";
+      continue;
+    }
+    mmetest::TempDir dir, scratch;
+    file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+    const fs::path model = dir.path() / (c.link ? "target" : "OUT.TMU");
+    file(model, "old", c.mode);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(model.c_str(), kNobody, kNoGroup), 0);
+    }
+    if (c.link) fs::create_symlink("target", dir.path() / "OUT.TMU");
+    const ToolRun run =
+        runTool(dir.path(), {"compile", "-o", "OUT.TMU", "MENU.TMT"}, Runner::AsItIs, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir.path() / "OUT.TMU").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    if (c.link) {
+      EXPECT_EQ(dir.read("target"), "old") << "the link's target is left as it was";
+    }
   }
 }
 

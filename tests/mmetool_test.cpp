@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -137,6 +138,33 @@ TEST_F(MmetoolTest, HelpAndVersion) {
   run = mmetool("--version");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "mmetool 1.30\n");
+  EXPECT_EQ(mmetool("-h").out, mmetool("--help").out);
+}
+
+// COMMAND --help or -h, wherever it stands after the command, is that command's usage alone.
+TEST_F(MmetoolTest, EachCommandTellsItsOwnUsage) {
+  const struct {
+    const char* args;
+    const char* usage;
+  } cases[] = {
+      {"compile --help", "usage: mmetool compile [-o OUT] FILE.TMT    write the compiled image"},
+      {"compile -h", "usage: mmetool compile [-o OUT] FILE.TMT    write the compiled image"},
+      {"format MENU.TMT --help", "usage: mmetool format [-o OUT] FILE.TMT"},
+      {"dump -h MISSING.TMU", "usage: mmetool dump FILE.TMU "},
+      {"export --help", "usage: mmetool export [-o OUT] FILE.TMT"},
+      {"import -h", "usage: mmetool import [-o OUT] FILE "},
+      {"decompile --help", "usage: mmetool decompile [-o OUT] FILE.TMU"},
+      {"check --help", "usage: mmetool check FILE.TMT "},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = mmetool(c.args);
+    EXPECT_EQ(run.status, 0) << c.args;
+    EXPECT_EQ(run.out.find(c.usage), 0u) << c.args << ": " << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2)
+        << "its line and the manual's: " << run.out;
+    EXPECT_EQ(run.err, "") << c.args;
+  }
+  EXPECT_FALSE(dir.exists("MENU.TMU")) << "help does nothing else";
 }
 
 TEST_F(MmetoolTest, ExportWritesTheSourceAndImportTheTextFileBack) {
@@ -154,6 +182,24 @@ TEST_F(MmetoolTest, ExportWritesTheSourceAndImportTheTextFileBack) {
   EXPECT_EQ(dir.read("other.TMT"), fixture("example.TMT"));
 }
 
+// The source said where a pop-up stands: when the layout moves it, import says so and goes on.
+TEST_F(MmetoolTest, ImportWarnsOfAPopUpMovedOntoTheScreen) {
+  dir.write("far.mms",
+            "menu \"Main\" at 30 12\noption \"Save\"\n"
+            "menu \"Far\" at 79 24\noption \"A long option title here\"\n");
+  ToolRun run = mmetool("import far.mms");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "mmetool: far.mms: warning: menu 2 \"Far\" at 79 24 is moved to 50 20 to stay "
+            "on the screen\n");
+  ASSERT_TRUE(dir.exists("far.TMT"));
+  EXPECT_NE(dir.read("far.TMT").find("T :Far\t 7 1 50 20 "), std::string::npos);
+  dir.write("menu.mms", mmetool("export MENU.TMT").out);
+  run = mmetool("import -o again.TMT menu.mms");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "") << "a pop-up that stays where it is is not told of";
+}
+
 TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   dir.write("bad.mms", fixture("example.mms") + "macro \"M\" [F13]\n");
   ToolRun run = mmetool("import bad.mms");
@@ -163,7 +209,7 @@ TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   dir.write("src.TMT", fixture("example.mms"));
   run = mmetool("import src.TMT");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("import would write the text file over its source; give -o"),
+  EXPECT_NE(run.err.find("import would write over its own input; give -o"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.read("src.TMT"), fixture("example.mms"));
@@ -228,8 +274,10 @@ TEST_F(MmetoolTest, CheckListsWhatLoadWouldCorrectAndExitsOneThen) {
   dir.write("NOCR.TMT", text);
   run = mmetool("check NOCR.TMT");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("offset 46, line 1: a line end LF without its CR\n"), std::string::npos)
-      << run.out;
+  EXPECT_NE(run.out.find("offset 46, line 1: a line end LF without its CR (17 times, on lines 1, "
+                         "2, 3 and 14 more)\n"),
+            std::string::npos)
+      << "one line for them all: " << run.out;
   EXPECT_NE(run.out.find("offset 185, line 16: the key data of option 2 of menu 1 does not end "
                          "with S here"),
             std::string::npos)
@@ -240,7 +288,45 @@ TEST_F(MmetoolTest, CheckListsWhatLoadWouldCorrectAndExitsOneThen) {
   EXPECT_EQ(run.out,
             "offset 5: the file holds 0 macros; the four reserved ones are always there\n"
             "Load refuses this file: Disk I/O Error - File (~.TMT) Error\n");
-  EXPECT_EQ(mmetool("check MISSING.TMT").status, 1);
+}
+
+// As diff and grep: 1 is for findings, 2 for a file that cannot be checked at all.
+TEST_F(MmetoolTest, CheckExitsTwoWhenItCannotCheck) {
+  dir.write("BIG.TMT", std::string(mme::kMaxTextFileSize + 1, ' '));
+  for (const char* args : {"check MISSING.TMT", "check MENU_IMG.TMU", "check BIG.TMT", "check .",
+                           "check", "check -x MENU.TMT"}) {
+    const ToolRun run = mmetool(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_NE(run.err, "") << args;
+  }
+}
+
+// Findings of the same text are one line wherever they stand; in a file without line ends
+// their places are offsets.
+TEST_F(MmetoolTest, CheckTellsIdenticalFindingsOnce) {
+  std::string text = fixture("example.TMT");
+  std::erase(text, '\n');
+  dir.write("CRS.TMT", text);
+  ToolRun run = mmetool("check CRS.TMT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "offset 46: a CR without the LF before it (17 times, at offsets 46, 57, 62 and 14 "
+            "more)\n");
+  // Two and three of a kind are listed whole.
+  text = fixture("example.TMT");
+  for (int i = 0; i < 3; ++i) {
+    text.replace(text.find("\n\r T :"), 2, "\r\n");
+    dir.write("SWAPPED.TMT", text);
+    run = mmetool("check SWAPPED.TMT");
+    EXPECT_EQ(run.status, 1);
+    const char* expected[] = {"offset 46, line 1: a line end CR LF where the file has LF CR\n",
+                              "offset 46, line 1: a line end CR LF where the file has LF CR (2 "
+                              "times, on lines 1 and 3)\n",
+                              "offset 46, line 1: a line end CR LF where the file has LF CR (3 "
+                              "times, on lines 1, 3 and 5)\n"};
+    EXPECT_EQ(run.out, expected[i]);
+  }
 }
 
 TEST_F(MmetoolTest, TheWrongKindOfFileIsNamed) {
@@ -263,7 +349,8 @@ TEST_F(MmetoolTest, TheWrongKindOfFileIsNamed) {
   };
   for (const auto& c : cases) {
     const ToolRun run = mmetool(c.args);
-    EXPECT_EQ(run.status, 1) << c.args;
+    // check keeps 1 for its findings; a file it cannot check is trouble.
+    EXPECT_EQ(run.status, std::string(c.args).starts_with("check") ? 2 : 1) << c.args;
     EXPECT_EQ(run.err, "mmetool: " + c.message) << c.args;
     EXPECT_EQ(run.out, "") << c.args;
     EXPECT_FALSE(dir.exists("x.TMU") || dir.exists("x.TMT")) << c.args;

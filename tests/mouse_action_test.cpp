@@ -266,7 +266,7 @@ TEST_P(ResetBoxTest, BindsTheFirstFourMacrosWhateverTheirTitles) {
   const ResetCase& c = GetParam();
   withMenus({{"Main", {}}});
   host.act([&](pc::Machine&) {
-    for (int i = 0; i < 4; ++i) mme::setTitle(macro(i)->title, ("R" + std::to_string(i)).c_str());
+    for (int i = 0; i < 4; ++i) mme::setTitle(macro(i)->title, mmetest::numbered("R", i).c_str());
     mme::MouseState& g = global();
     g.targets[mme::Lt_Btn] = &menu(0);
     g.kinds[mme::Lt_Btn] = mme::kKindMenu;

@@ -61,7 +61,7 @@ TEST_F(OptionListTest, AnEmptyMenuShowsOneEmptyLineWhoseBoxOnlyAdds) {
 
 TEST_F(OptionListTest, TwentyOptionsFitAtRowZeroAndTheTwentyFirstIsRefused) {
   std::vector<std::string> options;
-  for (int i = 1; i <= 19; ++i) options.push_back("O" + std::to_string(i));
+  for (int i = 1; i <= 19; ++i) options.push_back(mmetest::numbered("O", i));
   withMenus({{"Big", options}});
   openSlot(0);
   // 19 options move the pop-up up to row 1: O1 on row 4, its box at (12, 5).
@@ -102,7 +102,7 @@ TEST_F(OptionListTest, TwentyOptionsFitAtRowZeroAndTheTwentyFirstIsRefused) {
 
 TEST_F(OptionListTest, ASlotInRowTenWithTenOptionsMovesThePopupUp) {
   std::vector<std::string> options;
-  for (int i = 0; i < 10; ++i) options.push_back("P" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) options.push_back(mmetest::numbered("P", i));
   withMenus({{"A", {}}, {"B", {}}, {"C", options}});
   openSlot(2);
   host.check([&](pc::Machine&) {
@@ -362,7 +362,7 @@ TEST_F(OptionListTest, ASessionBuildsAMenuWithTwoOptions) {
 
   // The editor's files are exactly what mmetool makes of the same text.
   const std::string tool = "'" MME_BIN_DIR "/mmetool'";
-  const std::string at = "'" + drive.path().string() + "/";
+  const std::string at = "'" + drive.path().native() + "/";
   ASSERT_EQ(std::system((tool + " compile -o " + at + "TOOL.TMU' " + at + "MAIN.TMT'").c_str()), 0);
   ASSERT_EQ(std::system((tool + " format -o " + at + "TOOL.TMT' " + at + "MAIN.TMT'").c_str()), 0);
   EXPECT_EQ(drive.read("MAIN.TMU"), drive.read("TOOL.TMU"));

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <span>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
@@ -207,6 +211,99 @@ TEST_F(DiskTest, AReplacementOfAnOpenHandleIsRefused) {
   const int handles[] = {h};
   EXPECT_EQ(disk.commitReplacements(handles), -1) << "still open: not complete";
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A shield that notes when it is held, and what stood in the directory when it was taken.
+struct RecordingShield final : pc::SaveShield {
+  explicit RecordingShield(const std::filesystem::path& d) : dir(d) {}
+  void hold() override {
+    ++holds;
+    held = true;
+    filesWhenHeld = std::distance(std::filesystem::directory_iterator(dir), {});
+  }
+  void release() override { held = false; }
+  std::filesystem::path dir;
+  bool held = false;
+  int holds = 0;
+  long filesWhenHeld = -1;
+};
+
+// The shield is held before a save's first file is created, through every step of the
+// commit, and given back once no replacement is left, whichever way the save ends.
+TEST_F(DiskTest, TheSaveShieldIsHeldFromTheFirstReplacementToTheCommitsEnd) {
+  dir.write("A.TMU", "old image");
+  dir.write("A.TMT", "old text");
+  dir.write("RO.TMT", "read-only");
+  ::chmod((dir.path() / "RO.TMT").c_str(), 0444);
+  RecordingShield shield(dir.path());
+  disk.setSaveShield(&shield);
+  int stepsHeld = 0, steps = 0;
+  disk.onCommitStep([&] { ++steps, stepsHeld += shield.held; });
+
+  EXPECT_LT(disk.createReplacement("RO.TMT"), 0);
+  EXPECT_FALSE(shield.held) << "a refused replacement leaves nothing to shield";
+
+  const int image = disk.createReplacement("A.TMU");
+  EXPECT_EQ(shield.filesWhenHeld, 3) << "held before the temporary file was made";
+  const int text = disk.createReplacement("A.TMT");
+  disk.write(image, "new image", 9);
+  disk.write(text, "new text", 8);
+  disk.close(image);
+  disk.close(text);
+  EXPECT_TRUE(shield.held);
+  const int handles[] = {image, text};
+  EXPECT_EQ(disk.commitReplacements(handles), 0);
+  EXPECT_EQ(steps, 4) << "two files moved aside, two put in place";
+  EXPECT_EQ(stepsHeld, steps);
+  EXPECT_FALSE(shield.held);
+
+  const int discarded = disk.createReplacement("B.TMU");
+  EXPECT_TRUE(shield.held);
+  disk.discardReplacement(discarded);
+  EXPECT_FALSE(shield.held);
+
+  const int failing = disk.createReplacement("A.TMU");
+  disk.close(failing);
+  disk.failNextRename(1);
+  const int one[] = {failing};
+  EXPECT_EQ(disk.commitReplacements(one), -1);
+  EXPECT_FALSE(shield.held) << "given back after the rollback";
+  EXPECT_EQ(dir.read("A.TMU"), "new image");
+}
+
+// What a save that was killed leaves beside the files (a new file never put in place, an old
+// one moved aside) is known by its name: no search lists it, and later saves leave it alone.
+TEST_F(DiskTest, LeftoversOfAKilledSaveAreNeitherListedNorTouched) {
+  dir.write(".mmesave-0.tmp", "new text never put in place");
+  dir.write(".mmesave-0.old", "old text moved aside");
+  dir.write(".mmesave-1.old", "old image moved aside");
+  dir.write("A.TMT", "text");
+  EXPECT_EQ(findAll(disk, "*.*"), (std::set<std::string>{"A.TMT"}));
+  const int h = disk.createReplacement("A.TMT");
+  disk.write(h, "new", 3);
+  disk.close(h);
+  const int handles[] = {h};
+  EXPECT_EQ(disk.commitReplacements(handles), 0);
+  EXPECT_EQ(dir.read("A.TMT"), "new");
+  EXPECT_EQ(dir.read(".mmesave-0.tmp"), "new text never put in place");
+  EXPECT_EQ(dir.read(".mmesave-0.old"), "old text moved aside");
+  EXPECT_EQ(dir.read(".mmesave-1.old"), "old image moved aside");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+}
+
+// Of case twins, the user's own file is the one a DOS name finds, though another user's twin
+// comes first in byte order.
+TEST_F(DiskTest, OfCaseTwinsTheUsersOwnFileIsFound) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+  dir.write("MINE.TMT", "another user's");
+  dir.write("mine.tmt", "the user's");
+  ASSERT_EQ(::chown((dir.path() / "MINE.TMT").c_str(), 65534, 65534), 0);
+  const int h = disk.open("MINE.TMT");
+  ASSERT_GE(h, 0);
+  char buf[32] = {};
+  disk.read(h, buf, sizeof buf - 1);
+  disk.close(h);
+  EXPECT_STREQ(buf, "the user's");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
+#include "support/other_user.h"
+#include "term/signal_shield.h"
 
 namespace {
 
@@ -236,6 +239,7 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
        "menu",
        {"File Open Error (~.TMU)", kAbortSave},
        {}},
+      // The link itself is replaced; its target's mode is not the new file's.
       {"a link to a file outside, under the save's own name",
        [](const fs::path& d, const fs::path& o) {
          file(o / "own.tmt", "outside text", 0640);
@@ -243,7 +247,39 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
        },
        "menu",
        {},
-       {{"drive/MENU.TMU", {'I', 0644}}, {"drive/MENU.TMT", {'T', 0640}}}},
+       {{"drive/MENU.TMU", {'I', 0644}}, {"drive/MENU.TMT", {'T', 0644}}}},
+      {"a link planted by another user, to that user's file of mode 0666",
+       [](const fs::path& d, const fs::path& o) {
+         file(o / "theirs", "outside text", 0666);
+         ::lchown((o / "theirs").c_str(), kNobody, kNoGroup);
+         link(d / "OLD.TMT", o / "theirs");
+         ::lchown((d / "OLD.TMT").c_str(), kNobody, kNoGroup);
+       },
+       "old",
+       {},
+       {{"drive/OLD.TMU", {'I', 0644}}, {"drive/OLD.TMT", {'T', 0644}}},
+       Runner::AsItIs,
+       true},
+      {"a case twin of another user's beside the user's own file",
+       [](const fs::path& d, const fs::path&) {
+         file(d / "MINE.TMT", "another user's text", 0666);
+         ::chown((d / "MINE.TMT").c_str(), kNobody, kNoGroup);
+         file(d / "mine.tmt", "the user's text");
+       },
+       "mine",
+       {},
+       {{"drive/MINE.TMU", {'I', 0644}}, {"drive/mine.tmt", {'T', 0644}}},
+       Runner::AsItIs,
+       true},
+      {"leftovers of a save that was killed",
+       [](const fs::path& d, const fs::path&) {
+         file(d / ".mmesave-0.tmp", "a new text never put in place");
+         file(d / ".mmesave-0.old", "an old text moved aside");
+         file(d / "MENU.TMT", "text");
+       },
+       "menu",
+       {},
+       {{"drive/MENU.TMU", {'I', 0644}}, {"drive/MENU.TMT", {'T', 0644}}}},
   };
   const SavedBytes saved = initialDocumentFiles();
   for (const SaveCase& c : cases) {
@@ -258,7 +294,15 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
     fs::create_directory(drive);
     fs::create_directory(outside);
     c.plant(drive, outside);
-    if (c.runner == Runner::AsOrdinaryUser && root) ::chmod(drive.c_str(), 0777);
+    if (c.runner == Runner::AsOrdinaryUser && root) {
+      ::chmod(tree.path().c_str(), 0755);
+      ::chmod(drive.c_str(), 0777);
+      // The editor names the drive by its full path, which the temporary directory may close.
+      if (const auto why = mmetest::whyOthersCannotReach(drive)) {
+        std::cout << "skipped \"" << c.name << "\": " << *why << "\n";
+        continue;
+      }
+    }
     const auto before = mmetest::snapshot(tree.path());
 
     std::string expectedMessages;
@@ -282,21 +326,83 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
   }
 }
 
-// Owner and group stay those of the file replaced, for a user allowed to set them.
+// Owner and group stay those of the file replaced, for a user allowed to set them; but root
+// never takes another user's file as the model of its own: that save writes root's file,
+// 0666 less the umask.
 TEST(SaveSafetyTest, AReplacedFileKeepsItsOwnerAndGroupWhereAllowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
-  mmetest::TempDir tree;
-  file(tree.path() / "MENU.TMT", "text", 0664);
-  file(tree.path() / "MENU.TMU", "image", 0664);
-  ASSERT_EQ(::chown((tree.path() / "MENU.TMT").c_str(), 1234, 4321), 0);
-  ASSERT_EQ(::chown((tree.path() / "MENU.TMU").c_str(), 1234, 4321), 0);
-  EXPECT_EQ(saveInChild(tree.path(), "menu", Runner::AsItIs), "");
-  for (const char* name : {"MENU.TMT", "MENU.TMU"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat((tree.path() / name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 1234u) << name;
-    EXPECT_EQ(st.st_gid, 4321u) << name;
-    EXPECT_EQ(st.st_mode & 07777, 0664u) << name;
+  struct Case {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    uid_t expectedOwner;
+    gid_t expectedGroup;
+    mode_t expectedMode;
+  };
+  const Case cases[] = {
+      {"root's own files of another group", 0, 4321, 0, 4321, 0664},
+      {"another user's files", 1234, 4321, 0, ::getegid(), 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mmetest::TempDir tree;
+    for (const char* name : {"MENU.TMT", "MENU.TMU"}) {
+      file(tree.path() / name, "old", 0664);
+      ASSERT_EQ(::chown((tree.path() / name).c_str(), c.owner, c.group), 0);
+    }
+    EXPECT_EQ(saveInChild(tree.path(), "menu", Runner::AsItIs), "");
+    for (const char* name : {"MENU.TMT", "MENU.TMU"}) {
+      struct stat st {};
+      ASSERT_EQ(::lstat((tree.path() / name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, c.expectedOwner) << name;
+      EXPECT_EQ(st.st_gid, c.expectedGroup) << name;
+      EXPECT_EQ(st.st_mode & 07777, c.expectedMode) << name;
+    }
+  }
+}
+
+// SIGTERM (as a closed terminal window's SIGHUP) at each step of a commit: with the terminal
+// host's shield the signal lands after the commit, and both new files stand in place with
+// nothing left beside them. Without it, the same signal cuts the commit in two: the hook
+// does land inside the window.
+TEST(SaveSafetyTest, ASignalDuringTheCommitLandsAfterIt) {
+  for (const bool shielded : {true, false}) {
+    for (int step = 0; step < 4; ++step) {
+      SCOPED_TRACE(std::string(shielded ? "shielded" : "unshielded") + ", step " +
+                   std::to_string(step));
+      mmetest::TempDir dir;
+      file(dir.path() / "A.TMU", "old image");
+      file(dir.path() / "A.TMT", "old text");
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        pc::Disk disk;
+        term::SignalShield shield;
+        disk.mapDrive(2, dir.path());
+        if (shielded) disk.setSaveShield(&shield);
+        const int image = disk.createReplacement("A.TMU");
+        const int text = disk.createReplacement("A.TMT");
+        disk.write(image, "new image", 9);
+        disk.write(text, "new text", 8);
+        disk.close(image);
+        disk.close(text);
+        int steps = 0;
+        disk.onCommitStep([&] {
+          if (steps++ == step) ::kill(::getpid(), SIGTERM);
+        });
+        const int handles[] = {image, text};
+        disk.commitReplacements(handles);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+      const mmetest::FileTree after = mmetest::snapshot(dir.path());
+      const bool whole = after.size() == 2 && after.count("A.TMU") && after.count("A.TMT") &&
+                         after.at("A.TMU").content == "new image" &&
+                         after.at("A.TMT").content == "new text";
+      EXPECT_EQ(whole, shielded);
+    }
   }
 }
 

@@ -1,7 +1,12 @@
 // mme --try on a pseudo-terminal: the worked example played with the mouse and logged, and
 // images refused before the terminal is taken.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -18,6 +23,11 @@ using mmetest::PtySession;
 using mmetest::runWithoutTerminal;
 
 const std::string kExample = std::string(MME_TEST_DATA) + "/example.TMU";
+
+std::string fixtureText(const std::string& name) {
+  const std::vector<uint8_t> bytes = mmetest::readFixture(name);
+  return {bytes.begin(), bytes.end()};
+}
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -85,8 +95,6 @@ TEST(TryOutEndToEnd, RefusalsAreOneLineAndStatus1) {
        "not a well-formed image: offset 10: the image ends inside its header"},
       {"--try " + (dir.path() / "NONE.TMU").string(), "NONE.TMU: cannot read ("},
       {"--try /dev/zero", "/dev/zero: too large (over 65535 bytes"},
-      {"--try " + kExample + " --try-log " + (dir.path() / "no" / "try.log").string(),
-       "try.log: cannot write ("},
       {"--try " + kExample, "mme: --try needs a terminal on standard input and output"},
   };
   for (const auto& c : kCases) {
@@ -95,6 +103,95 @@ TEST(TryOutEndToEnd, RefusalsAreOneLineAndStatus1) {
     EXPECT_TRUE(has(r.output, c.message)) << c.arguments << ": " << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   }
+}
+
+// Without a terminal nothing is opened: a log named like the image, a read-only one or a new
+// one is left exactly as it was.
+TEST(TryOutEndToEnd, ARefusedStartLeavesTheLogAsItWas) {
+  mmetest::TempDir dir;
+  const std::string image = fixtureText("example.TMU");
+  dir.write("K.TMU", image);
+  dir.write("RO.LOG", "kept");
+  ::chmod((dir.path() / "RO.LOG").c_str(), 0444);
+  const std::string k = (dir.path() / "K.TMU").string();
+  for (const std::string& log :
+       {k, (dir.path() / "RO.LOG").string(), (dir.path() / "NEW.LOG").string()}) {
+    const ProgramRun r = runWithoutTerminal("--try " + k + " --try-log " + log + " 2>&1");
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << log;
+    EXPECT_TRUE(has(r.output, "--try needs a terminal")) << r.output;
+  }
+  EXPECT_EQ(dir.read("K.TMU"), image);
+  EXPECT_EQ(dir.read("RO.LOG"), "kept");
+  EXPECT_FALSE(dir.exists("NEW.LOG"));
+}
+
+// On a terminal, a log that is the image, is no regular file or is read-only is refused in
+// one line before the terminal is taken, and left as it was.
+TEST(TryOutEndToEnd, ALogThatMayNotBeWrittenIsRefusedBeforeTheScreenIsTaken) {
+  mmetest::TempDir dir;
+  const std::string image = fixtureText("example.TMU");
+  dir.write("K.TMU", image);
+  std::filesystem::create_hard_link(dir.path() / "K.TMU", dir.path() / "SAME.TMU");
+  dir.write("RO.LOG", "kept");
+  ::chmod((dir.path() / "RO.LOG").c_str(), 0444);
+  std::filesystem::create_directory(dir.path() / "DIR.LOG");
+  const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+  const struct {
+    std::string log;
+    std::string message;
+  } kCases[] = {
+      {at("K.TMU"), "K.TMU: --try-log would write over the image it tries"},
+      {at("SAME.TMU"), "SAME.TMU: --try-log would write over the image it tries"},
+      {at("RO.LOG"), "RO.LOG: cannot write (read-only)"},
+      {at("DIR.LOG"), "DIR.LOG: cannot write (not a regular file)"},
+      {at("no/try.log"), "try.log: cannot write (No such file or directory)"},
+      {"/dev/full", "/dev/full: cannot write (not a regular file)"},
+      {"/dev/stdout", "/dev/stdout: cannot write (it is a terminal, where the try-out draws)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.log);
+    PtySession s({"--try", at("K.TMU"), "--try-log", c.log});
+    const int status = s.waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string message = s.vt.rowText(0) + s.vt.rowText(1) + s.vt.rowText(2);
+    EXPECT_TRUE(has(message, c.message)) << message;
+    mmetest::expectTerminalGivenBack(s);
+  }
+  EXPECT_EQ(dir.read("K.TMU"), image);
+  EXPECT_EQ(dir.read("RO.LOG"), "kept");
+}
+
+// A log that fills up (here a file size limit of 200 bytes) ends the try-out: the terminal
+// is given back, then the message, and the status is 1.
+TEST(TryOutEndToEnd, ALogThatCannotBeWrittenEndsTheTryOutWithStatus1) {
+  mmetest::TempDir dir;
+  const std::string log = (dir.path() / "try.log").string();
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  PtySession s({"--try", kExample, "--try-log", log});
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ASSERT_TRUE(s.waitFor([&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }));
+  // Main opened and closed again: two lines each round trip, until the log is full.
+  for (int round = 0; round < 10; ++round) {
+    s.send(mmetest::sgrClick(40, 12));
+    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
+      break;
+    s.send(mmetest::sgrClick(40, 12, 2));
+    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) != "║ Main ║"; }))
+      break;
+    if (!s.vt.altScreen) break;
+  }
+  const int status = s.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  mmetest::expectTerminalGivenBack(s);
+  const std::string screen = s.vt.rowText(0) + s.vt.rowText(1);
+  EXPECT_TRUE(has(screen, "try.log: cannot write (File too large)")) << screen;
+  EXPECT_LE(dir.read("try.log").size(), 200u);
 }
 
 }  // namespace

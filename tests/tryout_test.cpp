@@ -102,7 +102,9 @@ class TryOutTest : public ::testing::Test {
   ImageContents image;
   std::vector<std::string> log;
   tryout::TryOutConfig config{"EXAMPLE.TMU",
-                              [this](const std::string& line) { log.push_back(line); }};
+                              [this](const std::string& line) { log.push_back(line); },
+                              [this] { return ++rounds, true; }};
+  int rounds = 0;
   bool left = false;
 };
 
@@ -190,7 +192,8 @@ TEST_F(TryOutTest, QuitSendsItsKeysAndTakesItsOwnMouseState) {
     EXPECT_EQ(text(5, 35, 30), "Up_Active  macro 1 [UP]       ");
     EXPECT_EQ(text(7, 35, 30), "Lt_Active  macro 3 [LFT]      ");
     EXPECT_EQ(text(8, 35, 30), "Rt_Active  macro 4 [RGT]      ");
-    EXPECT_EQ(text(9, 35, 33), "X sensitivity 5, Y sensitivity 10");
+    EXPECT_EQ(text(9, 35, 16), "X sensitivity 5 ");
+    EXPECT_EQ(text(10, 35, 17), "Y sensitivity 10 ");
   });
   leave();
   run();
@@ -341,16 +344,43 @@ TEST_F(TryOutTest, MotionFiresTheMovementSlotsBySensitivity) {
   loadExample();
   host.move(41, 12).check([&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT]\n"); });
   host.move(42, 12).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "16 mickeys: 3 of 5, 1 left";
+    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "16 mickeys: 3 of 5, 1 left; the 2 of one round sent once";
   });
   host.move(42, 13).check(
-      [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT]\n") << "8 of 10"; });
+      [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "8 of 10"; });
   host.move(42, 12).move(42, 11).move(42, 10).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] │ [RGT] │ [UP]\n") << "back 8 first, then 16 up";
+    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2 │ [UP]\n") << "back 8 first, then 16 up";
   });
   leave();
   run();
   EXPECT_EQ(log.back(), "Up_Active: send [UP] (macro 1)");
+}
+
+// A flood of motion in one round fires its slot once with the count: one transcript item and
+// one log line, however far the pointer went. Each round ends with the log's turn.
+TEST_F(TryOutTest, WhatMotionFiresInOneRoundIsSentOnceWithItsCount) {
+  loadExample();
+  host.move(79, 12).check([&](pc::Machine&) {
+    EXPECT_EQ(transcript(), "[RGT] x 62\n") << "39 cells of 8 mickeys, 5 a move";
+  });
+  host.move(79, 24).check([&](pc::Machine&) {
+    EXPECT_EQ(transcript(), "[RGT] x 62 │ [DN] x 9\n") << "12 rows of 8 mickeys, 10 a move";
+  });
+  leave();
+  run();
+  EXPECT_EQ(log, (std::vector<std::string>{"Rt_Active: send [RGT] (macro 4) x 62",
+                                           "Dn_Active: send [DN] (macro 2) x 9"}));
+  EXPECT_GE(rounds, 3);
+}
+
+// A log that can no longer be written ends the try-out at the end of its round.
+TEST_F(TryOutTest, ALogThatFailsEndsTheTryOut) {
+  loadExample();
+  config.endOfRound = [this] { return log.empty(); };
+  host.move(41, 12).move(42, 12).move(43, 12);
+  run();
+  EXPECT_TRUE(left) << "ended without a key";
+  EXPECT_EQ(log, (std::vector<std::string>{"Rt_Active: send [RGT] (macro 4)"}));
 }
 
 TEST_F(TryOutTest, MotionInAPopupPointsAndFiresNothing) {
@@ -369,8 +399,9 @@ TEST_F(TryOutTest, TabShowsAndHidesTheMouseStatePanel) {
     EXPECT_EQ(text(2, 33, 47), "│ Lt_Btn     menu 1 \"Main\"                    │");
     EXPECT_EQ(text(3, 33, 47), "│ Mid_Btn    none                             │");
     EXPECT_EQ(text(5, 33, 47), "│ Up_Active  macro 1 [UP]                     │");
-    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5, Y sensitivity 10 (mickeys) │");
-    EXPECT_EQ(text(10, 33, 2), "└─");
+    EXPECT_EQ(text(9, 33, 47), "│ X sensitivity 5 (Pixel/Mickey)              │");
+    EXPECT_EQ(text(10, 33, 47), "│ Y sensitivity 10 (Pixel/Mickey)             │");
+    EXPECT_EQ(text(11, 33, 2), "└─");
   });
   host.keys({'\t'}).check([&](pc::Machine&) {
     EXPECT_EQ(text(1, 33, 10), ". The imag") << "the sample text under it is back";
@@ -504,6 +535,23 @@ TEST(TryOutImageFile, RefusesWhatIsNoWellFormedImage) {
   dir.write("GOOD.TMU", std::string(good.begin(), good.end()));
   EXPECT_TRUE(tryout::loadImageFile((dir.path() / "GOOD.TMU").string(), image, error)) << error;
   EXPECT_EQ(image.menus.size(), 1u);
+}
+
+// A menu text file is the likeliest wrong file to try: it is named, with the way to an image.
+TEST(TryOutImageFile, NamesAMenuTextFileAndHowToCompileIt) {
+  mmetest::TempDir dir;
+  const std::vector<uint8_t> text = mmetest::readFixture("example.TMT");
+  dir.write("MENU.TMT", std::string(text.begin(), text.end()));
+  const std::string path = (dir.path() / "MENU.TMT").string();
+  ImageContents image;
+  std::string error;
+  EXPECT_FALSE(tryout::loadImageFile(path, image, error));
+  EXPECT_EQ(error, path + ": looks like a menu text file (compile it first: mmetool compile " +
+                       path + ")");
+  dir.write("NOTES.TXT", "5 10 0 4 but no slots\n");
+  EXPECT_FALSE(tryout::loadImageFile((dir.path() / "NOTES.TXT").string(), image, error));
+  EXPECT_NE(error.find(": not a well-formed image: "), std::string::npos)
+      << "only what starts as a text file does is named one: " << error;
 }
 
 }  // namespace

@@ -846,6 +846,10 @@ std::optional<SourceError> readMenuSource(std::string_view source, MenuData& doc
       parser.line(LineTokenizer(line, lineNumber).tokens(), lineNumber);
       start = end + 1;
     }
+    // A source without macros has the reserved ones, as a new document has them.
+    if (parsed.macros.empty())
+      for (const ReservedMacro& r : kReservedMacroTable)
+        parsed.macros.push_back({r.title, {r.key}});
     DocumentBuilder(parsed, doc).build({std::max(lineNumber, 1), 1});
     return std::nullopt;
   } catch (const ReadFailure& failure) {

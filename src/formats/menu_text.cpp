@@ -1,6 +1,7 @@
 #include "formats/menu_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -191,6 +192,27 @@ class TextCursor {
   }
   bool skipToAfterLineEnd(char c) { return skipToAnyAfterLineEnd(std::string_view(&c, 1)) >= 0; }
 
+  // A number that runs into bytes other than white space ("3O" for 30) leaves them to the
+  // next read, which fails there.
+  struct NumberRead {
+    size_t at;
+    std::string name;
+    int64_t value;
+  };
+  void numberRead(size_t at, const char* name, int64_t value) {
+    if (pos_ < bytes_.size() && !isWhiteSpace(bytes_[pos_])) runInto_ = {pos_, {at, name, value}};
+  }
+  // After a read that found no number: the number that ran into the bytes here, if one did.
+  const NumberRead* numberRunningIntoHere() const {
+    return runInto_ && runInto_->first == pos_ ? &runInto_->second : nullptr;
+  }
+  // Every read after it fails at the same bytes: true for the first, which tells of them.
+  bool firstToFailHere() {
+    const bool first = failedAt_ != pos_;
+    failedAt_ = pos_;
+    return first;
+  }
+
   // A decimal integer after any white space, as "%d" reads it; false when none stands there.
   bool readNumber(int64_t& value) {
     blanksFrom_ = pos_;
@@ -249,6 +271,8 @@ class TextCursor {
   bool endNoticed_ = false;
   size_t blanksFrom_ = 0, blanksTo_ = 0;  // the white space before the last number read
   std::span<const uint8_t> numberText_;    // the sign and digits of the last number read
+  std::optional<std::pair<size_t, NumberRead>> runInto_;  // where the last one stopped
+  size_t failedAt_ = SIZE_MAX;                            // where a read last found no number
 };
 
 // Whether a 1-based number names an entry of a list of `size`; compared in 64 bits, where
@@ -261,27 +285,45 @@ bool fits16(int64_t value) {
   return value >= INT16_MIN && value <= INT16_MAX;
 }
 
+// No number where `name` is due; the field `result`s ("keeps 0"). Bytes that are no number
+// are blamed once, on the field that holds them: the number before when it ran into them
+// ("3O" for 30), not the numbers after it, which cannot be read there.
+void noticeNoNumber(TextCursor& in, size_t at, const char* name, const std::string& result) {
+  if (!in.firstToFailHere()) return;
+  if (const auto* before = in.numberRunningIntoHere()) {
+    const std::string value = std::to_string(before->value);
+    in.notice(before->at,
+              before->name + " " + value + " runs into bytes that are not digits; it reads as " +
+                  value + ", and no number after it on its line is read: " + name + " " + result);
+  } else {
+    in.notice(at, std::string("no number for ") + name + "; it " + result);
+  }
+}
+
 // Reads into a 16-bit field; a missing number leaves the field as it was. False when the
 // number does not fit.
 [[nodiscard]] bool readField(TextCursor& in, int16_t& field, const char* name) {
   int64_t value = field;
   const size_t at = in.position();
   if (!in.readNumber(value)) {
-    in.notice(at, std::string("no number for ") + name + "; it keeps " + std::to_string(field));
+    noticeNoNumber(in, at, name, "keeps " + std::to_string(field));
     return true;
   }
   if (!fits16(value)) {
     in.notice(at, std::string(name) + " " + in.written(value) + " does not fit 16 bits");
     return false;
   }
+  in.numberRead(at, name, value);
   field = static_cast<int16_t>(value);
   return true;
 }
 
 int64_t readCount(TextCursor& in, int64_t current, const char* name) {
   const size_t at = in.position();
-  if (!in.readNumber(current))
-    in.notice(at, std::string("no number for ") + name + "; it reads as " + std::to_string(current));
+  if (in.readNumber(current))
+    in.numberRead(at, name, current);
+  else
+    noticeNoNumber(in, at, name, "reads as " + std::to_string(current));
   return current;
 }
 

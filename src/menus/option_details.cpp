@@ -48,7 +48,12 @@ constexpr DetailLine kDetailLines[] = {
 };
 
 // The bars start at column c + 2; the last cell of the longest one.
-constexpr int kBarsEnd = 2 + std::ranges::max(kDetailLines, {}, &DetailLine::length).length - 1;
+constexpr int longestBar() {
+  int longest = 0;
+  for (const DetailLine& line : kDetailLines) longest = std::max(longest, line.length);
+  return longest;
+}
+constexpr int kBarsEnd = 2 + longestBar() - 1;
 
 struct DetailBox {
   Editor& ed;

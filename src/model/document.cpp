@@ -80,18 +80,6 @@ void clampMenuLocation(PopupMenu& menu) {
   if (menu.y < 0) menu.y = 0;
 }
 
-namespace {
-
-struct ReservedMacro {
-  const char* title;
-  KeyCode key;
-};
-
-constexpr ReservedMacro kReservedMacroTable[kReservedMacros] = {
-    {"Up", -72}, {"Down", -80}, {"Left", -75}, {"Right", -77}};
-
-}  // namespace
-
 void initDocument(MenuData& doc, EditorState& state) {
   doc.macroCount = 0;
   state.macroListFirst = 0;

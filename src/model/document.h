@@ -16,6 +16,14 @@ constexpr int kMaxTitle = 25;
 constexpr int kMaxOptions = 20;
 constexpr int kReservedMacros = 4;
 
+// The macros every document starts with and keeps, in order: each sends its cursor key.
+struct ReservedMacro {
+  const char* title;
+  KeyCode key;
+};
+inline constexpr ReservedMacro kReservedMacroTable[kReservedMacros] = {
+    {"Up", -72}, {"Down", -80}, {"Left", -75}, {"Right", -77}};
+
 enum class TargetKind : uint8_t { Menu, Macro };
 
 // Menus and macros both begin with their title, so a target's title is shown without

@@ -82,11 +82,15 @@ namespace {
 struct HostEntry {
   std::string name;
   bool regular = false;  // a regular file, or a link to one
+  bool own = false;      // the entry itself belongs to this user
   uint32_t size = 0;
 };
 
+// Of case twins in a shared directory, the user's own file is the one meant, not one that
+// another user put beside it.
 bool preferred(const HostEntry& a, const HostEntry& b) {
   if (a.regular != b.regular) return a.regular;
+  if (a.own != b.own) return a.own;
   return a.name < b.name;
 }
 
@@ -99,6 +103,8 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
     if (!isValidDosName(e.name)) continue;
     std::error_code typeError, sizeError;
     e.regular = entry.is_regular_file(typeError);
+    struct stat st {};
+    e.own = ::lstat(entry.path().c_str(), &st) == 0 && st.st_uid == ::geteuid();
     if (e.regular) {
       const auto size = entry.file_size(sizeError);
       // The search area holds 32 bits: a larger file shows the largest size, not a wrapped one.
@@ -144,16 +150,36 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-// A host name beside the drive's files that no entry has. Its leading dot makes a name that
-// no DOS name can reach and no search lists. Empty when every one is taken.
-std::optional<fs::path> freshTemporaryPath(const fs::path& dir) {
+// The two kinds of name a save uses beside the drive's files: a new file not yet in place,
+// and an old one moved aside while the new one takes its name. What a save that was killed
+// leaves behind is known by them, and left alone.
+constexpr const char* kNewFileSuffix = ".tmp";
+constexpr const char* kOldFileSuffix = ".old";
+
+// A host name beside the drive's files that no entry has, a short one whatever the target's.
+// Its leading dot makes a name that no DOS name can reach and no search lists. Empty when
+// every one is taken, or when the directory cannot be looked into.
+std::optional<fs::path> freshTemporaryPath(const fs::path& dir, const char* suffix) {
   constexpr int kCandidates = 1000;
   for (int n = 0; n < kCandidates; ++n) {
-    const fs::path candidate = dir / (".mmesave-" + std::to_string(n) + ".tmp");
+    std::string name = ".mmesave-";
+    name += std::to_string(n);
+    name += suffix;
+    const fs::path candidate = dir / name;
     struct stat st {};
-    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+    if (::lstat(candidate.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) return candidate;
+    return std::nullopt;  // the directory itself cannot be looked into
   }
   return std::nullopt;
+}
+
+// The file whose owner and mode a replacement takes: the entry itself, never the target of a
+// link, and for root never another user's file. False when there is none: the new file is
+// then this user's own, 0666 less the umask.
+bool replacedModel(const fs::path& path, struct stat& model) {
+  if (::lstat(path.c_str(), &model) != 0 || !S_ISREG(model.st_mode)) return false;
+  return ::geteuid() != 0 || model.st_uid == 0;
 }
 
 // Gives a new file the permission bits, owner and group of the file it replaces, as far
@@ -180,6 +206,7 @@ Disk::~Disk() {
     if (file.fd >= 0) ::close(file.fd);
     if (file.replacement) removeIfSame(file.replacement->temporary, file.replacement->identity);
   }
+  if (shieldHeld_) shield_->release();
 }
 
 void Disk::mapDrive(int drive, fs::path directory) {
@@ -303,7 +330,28 @@ int Disk::close(int handle) {
   return rc < 0 ? -1 : 0;
 }
 
+void Disk::holdShield() {
+  if (!shield_ || shieldHeld_) return;
+  shield_->hold();
+  shieldHeld_ = true;
+}
+
+void Disk::releaseShieldWhenDone() {
+  if (!shieldHeld_) return;
+  for (const auto& [handle, file] : files_)
+    if (file.replacement) return;
+  shieldHeld_ = false;
+  shield_->release();
+}
+
 int Disk::createReplacement(const char* name) {
+  holdShield();
+  const int handle = openReplacement(name);
+  releaseShieldWhenDone();
+  return handle;
+}
+
+int Disk::openReplacement(const char* name) {
   if (!createAllowed()) return -1;
   const auto target = name ? hostPath(name) : std::nullopt;
   if (!target) return -1;
@@ -311,13 +359,15 @@ int Disk::createReplacement(const char* name) {
   const bool replacing = ::stat(target->c_str(), &old) == 0;
   if (replacing && (!S_ISREG(old.st_mode) || readOnly(*target, old))) return -1;
   if (!replacing && errno != ENOENT) return -1;
+  struct stat model {};
+  const bool modelled = replacing && replacedModel(*target, model);
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   // A name taken between the look and the create is passed over for the next.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto path = freshTemporaryPath(target->parent_path());
+    const auto path = freshTemporaryPath(target->parent_path(), kNewFileSuffix);
     if (!path) return -1;
     const fs::path& temporary = *path;
-    const int fd = ::open(temporary.c_str(), kFlags, replacing ? 0600 : 0666);
+    const int fd = ::open(temporary.c_str(), kFlags, modelled ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
     struct stat st {};
@@ -326,7 +376,7 @@ int Disk::createReplacement(const char* name) {
       ::unlink(temporary.c_str());
       return -1;
     }
-    if (replacing) takeOwnershipAndMode(fd, old);
+    if (modelled) takeOwnershipAndMode(fd, model);
     return addFile({fd, Replacement{temporary, identityOf(st), *target}});
   }
   return -1;
@@ -338,9 +388,22 @@ void Disk::discardReplacement(int handle) {
   if (it->second.fd >= 0) ::close(it->second.fd);
   removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
   files_.erase(it);
+  releaseShieldWhenDone();
 }
 
 int Disk::commitReplacements(std::span<const int> handles) {
+  const int result = putInPlace(handles);
+  releaseShieldWhenDone();
+  return result;
+}
+
+bool Disk::renameStep(const fs::path& from, const fs::path& to) {
+  if (!renameAllowed() || !renameNoReplace(from, to)) return false;
+  if (commitHook_) commitHook_();
+  return true;
+}
+
+int Disk::putInPlace(std::span<const int> handles) {
   struct Step {
     Replacement r;
     std::optional<fs::path> aside;  // where the old file waits
@@ -369,15 +432,15 @@ int Disk::commitReplacements(std::span<const int> handles) {
     if (!ok) break;
     struct stat old {};
     if (::lstat(step.r.target.c_str(), &old) == 0) {
-      const auto aside = freshTemporaryPath(step.r.target.parent_path());
-      if (!aside || !renameAllowed() || !renameNoReplace(step.r.target, *aside)) {
+      const auto aside = freshTemporaryPath(step.r.target.parent_path(), kOldFileSuffix);
+      if (!aside || !renameStep(step.r.target, *aside)) {
         ok = false;
         break;
       }
       step.aside = aside;
       step.oldIdentity = identityOf(old);
     }
-    if (!renameAllowed() || !renameNoReplace(step.r.temporary, step.r.target)) {
+    if (!renameStep(step.r.temporary, step.r.target)) {
       ok = false;
       break;
     }

@@ -31,6 +31,17 @@ struct FileIdentity {
   ino_t ino = 0;
 };
 
+// What a host gives the disk so that nothing ends the program halfway through a save: held
+// from the creation of a save's first replacement until the last is committed or discarded,
+// so that an ending signal lands only once the files are in place, or back as they were. A
+// host without signals (a test script, a browser) gives none.
+class SaveShield {
+ public:
+  virtual ~SaveShield() = default;
+  virtual void hold() = 0;
+  virtual void release() = 0;
+};
+
 class Disk {
  public:
   Disk();  // C: mapped to the working directory and current
@@ -54,7 +65,8 @@ class Disk {
 
   // Files in the current drive's directory, by DOS name. Handles are >= 5; -1 on failure.
   // A DOS name finds one host file: among host names that differ from it only in case, a
-  // regular file before anything else, then the first in byte order. A host file that may
+  // regular file before anything else, then one of this user's own, then the first in byte
+  // order. A host file that may
   // not be written (or has no write bit at all) is read-only, as the PC's attribute.
   // Files are written only as replacements (below), never in place.
   int open(const char* name);  // for reading; regular files only
@@ -69,7 +81,9 @@ class Disk {
   int createReplacement(const char* name);
   // Puts closed replacements in place, all of them or none (the old files then stand as they
   // were). A replaced file keeps its host name, permission bits and, where allowed, its
-  // owner and group. The handles are gone afterwards either way. 0, or -1.
+  // owner and group; a link passes on nothing of its target, and root takes nothing from
+  // another user's file (root's file is its own, 0666 less the umask). The handles are gone
+  // afterwards either way. 0, or -1.
   int commitReplacements(std::span<const int> handles);
   // Closes a replacement and removes its temporary file.
   void discardReplacement(int handle);
@@ -77,12 +91,17 @@ class Disk {
   // fails the commit, as where what was written cannot be kept (a browser's storage full).
   void keepCommitsWith(std::function<bool()> keep) { keepCommit_ = std::move(keep); }
 
-  // Fault injection for tests: a createReplacement fails after `skip` more have succeeded;
-  // writes fail once `bytes` more bytes have been written (a full disk).
+  // The shield held while replacements exist; none by default.
+  void setSaveShield(SaveShield* shield) { shield_ = shield; }
+
+  // Fault injection for tests: a createReplacement fails after `skip` more have succeeded; writes
+  // fail once `bytes` more bytes have been written (a full disk).
   void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
   void failWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
   // A rename of commitReplacements fails after `skip` more have succeeded.
   void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
+  // Called after each rename of commitReplacements, between the steps of the commit.
+  void onCommitStep(std::function<void()> hook) { commitHook_ = std::move(hook); }
 
  private:
   struct Replacement {
@@ -100,6 +119,12 @@ class Disk {
   bool createAllowed();
   bool renameAllowed();
   int addFile(OpenFile file);
+  int openReplacement(const char* name);
+  int putInPlace(std::span<const int> handles);
+  bool renameStep(const std::filesystem::path& from, const std::filesystem::path& to);
+  // The shield is held before a replacement is created and given back once none is left.
+  void holdShield();
+  void releaseShieldWhenDone();
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
   int current_ = 2;
@@ -114,10 +139,14 @@ class Disk {
   std::vector<Found> searchResults_;
   size_t searchNext_ = 0;
 
+  SaveShield* shield_ = nullptr;
+  bool shieldHeld_ = false;
+
   int createsBeforeFailure_ = 0;
   int renamesBeforeFailure_ = 0;
   std::optional<int64_t> writeBudget_;
   std::function<bool()> keepCommit_;
+  std::function<void()> commitHook_;
 };
 
 }  // namespace pc

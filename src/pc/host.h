@@ -7,6 +7,7 @@
 namespace pc {
 
 class Machine;
+class SaveShield;
 
 // Thrown out of the machine when its host has no more input to give (a script used up,
 // a terminal closed or told to stop): the program running on the machine is over.
@@ -39,6 +40,10 @@ class Host {
   // The title of the window the machine is shown in (UTF-8), as the program running on it
   // would have it named; not part of the PC's screen. A host without a window ignores it.
   virtual void windowTitle(Machine&, std::string_view /*title*/) {}
+
+  // What keeps a save's commit whole against whatever would end the program; none where
+  // nothing can (the machine's disk takes it when the machine is made).
+  virtual SaveShield* saveShield() { return nullptr; }
 };
 
 // A host with nothing to say: no input ever, a mouse present. A program that waits for input

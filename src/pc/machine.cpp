@@ -2,7 +2,9 @@
 
 namespace pc {
 
-Machine::Machine(Host& host, MachineConfig config) : video(config.monochrome), host_(&host) {}
+Machine::Machine(Host& host, MachineConfig config) : video(config.monochrome), host_(&host) {
+  disk.setSaveShield(host.saveShield());
+}
 
 int Machine::consoleIo(uint8_t dl) {
   if (dl == 0xFF) {

@@ -18,6 +18,7 @@
 #include "term/terminal.h"
 #include "term/terminal_host.h"
 #include "term/terminfo.h"
+#include "term/try_log.h"
 #include "tryout/image_file.h"
 #include "tryout/try_out.h"
 
@@ -52,8 +53,10 @@ void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig con
   }
 }
 
-// The image is read and checked whole, and the log opened, before the terminal is taken,
-// so that a refusal is one line on a terminal as it was.
+// The image is read and checked whole, the terminal looked for and the log opened before
+// the terminal is taken, so that a refusal is one line on a terminal as it was and leaves
+// nothing behind. A log that cannot be written ends the try-out; its message comes once the
+// terminal is given back.
 int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::MachineConfig config,
              bool mayAskForSize) {
   mme::ImageContents image;
@@ -62,31 +65,33 @@ int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::Mac
     std::fprintf(stderr, "mme: %s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
-  if (!options.tryLog.empty()) {
-    log.reset(std::fopen(options.tryLog.c_str(), "w"));
-    if (!log) {
-      std::fprintf(stderr, "mme: %s: cannot write (%s)\n", options.tryLog.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("mme: --try needs a terminal on standard input and output\n", stderr);
     return 1;
   }
-  tryout::TryOutConfig tryConfig{options.tryImage, nullptr};
-  if (log)
-    tryConfig.log = [file = log.get()](const std::string& line) {
-      std::fprintf(file, "%s\n", line.c_str());
-      std::fflush(file);  // a script may read it while the try-out runs
-    };
-  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
-  pc::Machine machine(host, config);
-  for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
-  try {
-    tryout::runTryOut(machine, image, tryConfig);
-  } catch (const pc::PowerOff&) {
+  term::TryLog log;
+  if (!options.tryLog.empty() && !log.open(options.tryLog, options.tryImage, error)) {
+    std::fprintf(stderr, "mme: %s\n", error.c_str());
+    return 1;
+  }
+  tryout::TryOutConfig tryConfig{options.tryImage, nullptr, nullptr};
+  if (log.isOpen()) {
+    tryConfig.log = [&log](const std::string& line) { log.add(line); };
+    // A script may read the log while the try-out runs: each round is written as it ends.
+    tryConfig.endOfRound = [&log] { return log.flush(); };
+  }
+  {
+    term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
+    pc::Machine machine(host, config);
+    for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+    try {
+      tryout::runTryOut(machine, image, tryConfig);
+    } catch (const pc::PowerOff&) {
+    }
+  }
+  if (!log.close()) {
+    std::fprintf(stderr, "mme: %s\n", log.failure().c_str());
+    return 1;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "term/decoder.h"
 #include "term/frame_writer.h"
 #include "term/small_terminal_notice.h"
+#include "term/signal_shield.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -35,6 +36,7 @@ class TerminalHost : public pc::Host {
   void windowTitle(pc::Machine&, std::string_view title) override { terminal_.setTitle(title); }
   // Onto the terminal, as the console showed it.
   void standardOutput(pc::Machine&, std::string_view bytes) override { terminal_.write(bytes); }
+  pc::SaveShield* saveShield() override { return &shield_; }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }
@@ -68,6 +70,7 @@ class TerminalHost : public pc::Host {
   void takeAnswer(const InputEvent& e);
 
   Terminal terminal_;
+  SignalShield shield_;
   ColourMode colours_;
   bool mayAskForSize_;
   std::string pending_;      // the start of a sequence still arriving

@@ -11,11 +11,6 @@ namespace mmetool {
 
 enum class MenuFileKind { MenuText, MenuImage, MenuSource };
 
-// A well-formed compiled image.
-bool looksLikeImage(std::span<const uint8_t> bytes);
-// Starts as a menu text file does: four numbers, then the first slot's X.
-bool looksLikeMenuText(std::span<const uint8_t> bytes);
-
 // The message for `path` given to a command that reads files of kind `wants`, or none when
 // the bytes do not plainly show another kind.
 std::optional<std::string> wrongKindMessage(const std::string& path,

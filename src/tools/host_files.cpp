@@ -61,14 +61,21 @@ bool writeAll(int fd, const void* bytes, size_t count) {
   return true;
 }
 
-// A host name beside `target` that no entry has, for the file that is to replace it.
+// A host name beside `target` that no entry has, for the file that is to replace it: a
+// short fixed name with a counter, so that a target name near the system's limit still has
+// one. Nothing, with errno set, when none can be had.
 std::optional<fs::path> freshPathBeside(const fs::path& target) {
   for (int n = 0; n < 1000; ++n) {
-    fs::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + ".mmetool-" + std::to_string(n));
+    std::string name = ".mmetool-";
+    name += std::to_string(n);
+    name += ".tmp";
+    const fs::path candidate = target.parent_path() / name;
     struct stat st {};
-    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+    if (::lstat(candidate.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) return candidate;
+    return std::nullopt;
   }
+  errno = EEXIST;
   return std::nullopt;
 }
 
@@ -92,16 +99,21 @@ bool replaceable(const std::string& path, struct stat& old, bool& exists) {
   return true;
 }
 
+// The file whose owner and mode a replacement takes: the entry itself, never the target of a
+// link, and for root never another user's file (root's replacement is then its own, 0666
+// less the umask). False when there is none.
+bool replacedModel(const std::string& path, struct stat& model) {
+  if (::lstat(path.c_str(), &model) != 0 || !S_ISREG(model.st_mode)) return false;
+  return ::geteuid() != 0 || model.st_uid == 0;
+}
+
 // A new file beside `target`, created exclusively and never through a link; -1 when none
 // can be made.
 int createBeside(const fs::path& target, fs::path& created, bool replacing) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const auto path = freshPathBeside(target);
-    if (!path) {
-      errno = EEXIST;
-      return -1;
-    }
+    if (!path) return -1;
     const int fd = ::open(path->c_str(), kFlags, replacing ? 0600 : 0666);
     if (fd >= 0) {
       created = *path;
@@ -172,16 +184,18 @@ bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
   struct stat old {};
   bool exists = false;
   if (!replaceable(path, old, exists)) return false;
+  struct stat model {};
+  const bool modelled = exists && replacedModel(path, model);
   fs::path temporary;
-  const int fd = createBeside(path, temporary, exists);
+  const int fd = createBeside(path, temporary, modelled);
   if (fd < 0) {
     report(path, "cannot write (" + systemReason(errno) + ")");
     return false;
   }
-  if (exists) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-      (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    ::fchmod(fd, old.st_mode & 07777);
+  if (modelled) {
+    if (::fchown(fd, model.st_uid, model.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
+    ::fchmod(fd, model.st_mode & 07777);
   }
   const bool written = writeAll(fd, bytes, count);
   int error = errno;
@@ -192,6 +206,13 @@ bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
   ::unlink(temporary.c_str());
   report(path, "cannot write (" + systemReason(error) + ")");
   return false;
+}
+
+bool sameHostFile(const std::string& input, const std::string& output) {
+  struct stat in {}, out {};
+  if (::stat(input.c_str(), &in) != 0) return false;
+  const int found = output == "-" ? ::fstat(STDOUT_FILENO, &out) : ::stat(output.c_str(), &out);
+  return found == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 }  // namespace mmetool

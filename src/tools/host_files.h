@@ -22,8 +22,14 @@ std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t
 
 // Writes the whole file as the editor saves: into a new file created beside it, renamed over
 // it only when complete, so that on any failure (reported on standard error) the path names
-// what it named before. A file replaced keeps its permission bits (and owner and group where
-// allowed); one that is not a regular file or is read-only is refused. "-" is standard output.
+// what it named before. A regular file replaced keeps its permission bits (and owner and
+// group where allowed), but a link does not pass on its target's, nor, for root, another
+// user's file its own; one that is not a regular file or is read-only is refused. "-" is
+// standard output.
 bool writeHostFile(const std::string& path, const void* bytes, size_t count);
+
+// Whether writing `output` ("-": standard output) would write over the file `input` names:
+// the same file by device and inode, whatever the names say.
+bool sameHostFile(const std::string& input, const std::string& output);
 
 }  // namespace mmetool

@@ -10,9 +10,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/format_report.h"
@@ -35,19 +38,53 @@ using mmetool::writeHostFile;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: mmetool compile [-o OUT] FILE.TMT   write the compiled image (default FILE.TMU)\n"
-    "       mmetool format [-o OUT] FILE.TMT    write the text file again as Save writes it\n"
-    "       mmetool dump FILE.TMU               list what a compiled image holds\n"
-    "       mmetool export [-o OUT] FILE.TMT    write the menus as readable source\n"
-    "       mmetool import [-o OUT] FILE        make the text file of a source (default FILE.TMT)\n"
-    "       mmetool decompile [-o OUT] FILE.TMU rebuild the text file of an image\n"
-    "       mmetool check FILE.TMT              list what Load would correct or guess\n"
-    "       mmetool --help | --version\n"
+// Each command as the usage lists it: its synopsis and what it does.
+struct CommandUsage {
+  const char* name;
+  const char* synopsis;
+  const char* does;
+};
+
+constexpr CommandUsage kCommands[] = {
+    {"compile", "compile [-o OUT] FILE.TMT", "write the compiled image (default FILE.TMU)"},
+    {"format", "format [-o OUT] FILE.TMT", "write the text file again as Save writes it"},
+    {"dump", "dump FILE.TMU", "list what a compiled image holds"},
+    {"export", "export [-o OUT] FILE.TMT", "write the menus as readable source"},
+    {"import", "import [-o OUT] FILE", "make the text file of a source (default FILE.TMT)"},
+    {"decompile", "decompile [-o OUT] FILE.TMU", "rebuild the text file of an image"},
+    {"check", "check FILE.TMT", "list what Load would correct or guess"},
+};
+
+constexpr const char* kSeeManual =
     "See mmetool(1) for the source form, the checks and the exit status.\n";
+
+std::string usageLine(const char* lead, const CommandUsage& c) {
+  std::string line = lead;
+  line.append("mmetool ").append(c.synopsis);
+  line.resize(std::max<size_t>(line.size() + 1, 44), ' ');
+  return line.append(c.does).append("\n");
+}
+
+std::string usageText() {
+  std::string text;
+  for (const CommandUsage& c : kCommands)
+    text += usageLine(text.empty() ? "usage: " : "       ", c);
+  return text.append("       mmetool --help | --version\n").append(kSeeManual);
+}
+
+const CommandUsage* findCommand(const std::string& name) {
+  for (const CommandUsage& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+bool asksForHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitCheckTrouble = 2;  // check: the file cannot be checked, as diff and grep say
 
 struct Command {
   std::string name;
@@ -71,12 +108,6 @@ int usageError(const std::string& problem) {
   return kExitUsage;
 }
 
-bool isCommand(const std::string& name) {
-  for (const char* known : {"compile", "format", "dump", "export", "import", "decompile", "check"})
-    if (name == known) return true;
-  return false;
-}
-
 bool takesOutput(const std::string& name) {
   return name != "dump" && name != "check";
 }
@@ -89,7 +120,7 @@ std::optional<Command> parseCommand(const std::vector<std::string>& args, int& s
     return std::nullopt;
   }
   Command command{args[0], {}, {}};
-  if (!isCommand(command.name)) {
+  if (findCommand(command.name) == nullptr) {
     usageError("unknown command '" + command.name + "'");
     return std::nullopt;
   }
@@ -190,6 +221,23 @@ int exportSource(const Command& command) {
   return writeOutput(command, mme::menuSourceText(doc));
 }
 
+// Lays the document out as Save does; a pop-up that the layout moves back onto the screen
+// is a warning, for the source said where it stands.
+void layOutTellingMoves(const std::string& path, mme::MenuData& doc) {
+  std::vector<std::pair<int16_t, int16_t>> placed;
+  for (const mme::PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next)
+    placed.emplace_back(m->x, m->y);
+  mme::layoutImage(doc);
+  int number = 1;
+  for (const mme::PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next, ++number) {
+    const auto [x, y] = placed[static_cast<size_t>(number - 1)];
+    if (m->x == x && m->y == y) continue;
+    std::cerr << "mmetool: " << path << ": warning: menu " << number << " "
+              << mme::quotedTitle({m->title, strnlen(m->title, mme::kMaxTitle)}) << " at " << x
+              << " " << y << " is moved to " << m->x << " " << m->y << " to stay on the screen\n";
+  }
+}
+
 int importSource(const Command& command) {
   const auto bytes = readHostFile(command.input, mme::kMaxSourceSize);
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
@@ -207,7 +255,7 @@ int importSource(const Command& command) {
     std::cerr << "mmetool: " << mme::visibleText(command.input) << ": " << error->text() << "\n";
     return kExitFailure;
   }
-  mme::layoutImage(doc);
+  layOutTellingMoves(command.input, doc);
   const std::string text = mme::menuTextBytes(doc);
   return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
 }
@@ -237,14 +285,30 @@ class NoticeList final : public mme::TextReadObserver {
   explicit NoticeList(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   void notice(const mme::TextNotice& n) override { notices_.push_back(n); }
 
+  // In file order; identical findings (a line end on every line) are told once, at the
+  // first, with their count and the first places.
   void print(std::ostream& out) {
     std::stable_sort(notices_.begin(), notices_.end(),
                      [](const auto& a, const auto& b) { return a.offset < b.offset; });
     const bool hasLines = std::find(bytes_.begin(), bytes_.end(), '\n') != bytes_.end();
+    struct Finding {
+      std::string_view what;
+      size_t offset;               // of the first
+      std::vector<size_t> places;  // lines, or offsets in a file without any
+    };
+    std::vector<Finding> findings;
+    std::map<std::string_view, size_t> findingOf;
     for (const mme::TextNotice& n : notices_) {
-      out << "offset " << n.offset;
-      if (hasLines) out << ", line " << lineOf(n.offset);
-      out << ": " << n.what << "\n";
+      const auto [at, fresh] = findingOf.try_emplace(n.what, findings.size());
+      if (fresh) findings.push_back({n.what, n.offset, {}});
+      findings[at->second].places.push_back(hasLines ? lineOf(n.offset) : n.offset);
+    }
+    for (const Finding& f : findings) {
+      out << "offset " << f.offset;
+      if (hasLines) out << ", line " << f.places.front();
+      out << ": " << f.what;
+      if (f.places.size() > 1) out << " (" << placesText(f.places, hasLines) << ")";
+      out << "\n";
     }
   }
   bool empty() const { return notices_.empty(); }
@@ -256,6 +320,20 @@ class NoticeList final : public mme::TextReadObserver {
     return 1 + static_cast<size_t>(std::count(bytes_.begin(), end, '\n'));
   }
 
+  // "48 times, on lines 1, 2, 3 and 45 more"
+  static std::string placesText(const std::vector<size_t>& places, bool lines) {
+    constexpr size_t kShown = 3;
+    std::string text =
+        std::to_string(places.size()) + " times, " + (lines ? "on lines " : "at offsets ");
+    const size_t shown = std::min(places.size(), kShown);
+    for (size_t i = 0; i < shown; ++i) {
+      if (i > 0) text += i + 1 == shown && shown == places.size() ? " and " : ", ";
+      text += std::to_string(places[i]);
+    }
+    if (places.size() > shown) text += " and " + std::to_string(places.size() - shown) + " more";
+    return text;
+  }
+
   std::span<const uint8_t> bytes_;
   std::vector<mme::TextNotice> notices_;
 };
@@ -265,9 +343,10 @@ struct CollectingReporter final : mme::FormatReporter {
   std::string failure;
 };
 
+// 0 with nothing to say, 1 with findings (Load refusing the file is one), else trouble.
 int check(const Command& command) {
   const auto bytes = readHostFile(command.input, mme::kMaxTextFileSize);
-  if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuText)) return kExitFailure;
+  if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuText)) return kExitCheckTrouble;
   mme::MenuData doc;
   mme::EditorState state;
   mme::initDocument(doc, state);
@@ -280,13 +359,38 @@ int check(const Command& command) {
   return loads && notices.empty() ? 0 : kExitFailure;
 }
 
+// Where a command writes: -o, the default beside the input, or standard output ("-");
+// nothing for the commands that only list.
+std::optional<std::string> outputOf(const Command& command) {
+  if (!takesOutput(command.name)) return std::nullopt;
+  if (command.name == "compile") return outputBeside(command, ".TMU");
+  if (command.name == "import" || command.name == "decompile") return outputBeside(command, ".TMT");
+  return command.output.value_or("-");
+}
+
+// True, with the message, when the output is the input itself (by device and inode, so a
+// second name or a link does not hide it): writing it would destroy what is read.
+bool writesOverInput(const Command& command) {
+  const std::optional<std::string> output = outputOf(command);
+  if (!output || !mmetool::sameHostFile(command.input, *output)) return false;
+  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : *output) << ": "
+            << command.name << " would write over its own input; give -o another file\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mmetool::setUpHostFiles();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::cout << kUsage;
+  if (args.size() == 1 && asksForHelp(args[0])) {
+    std::cout << usageText();
+    return 0;
+  }
+  // COMMAND --help, wherever it stands after the command: that command's usage alone.
+  if (!args.empty() && findCommand(args[0]) != nullptr &&
+      std::any_of(args.begin() + 1, args.end(), asksForHelp)) {
+    std::cout << usageLine("usage: ", *findCommand(args[0])) << kSeeManual;
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
@@ -296,6 +400,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<Command> command = parseCommand(args, status);
   if (!command) return status;
+  if (writesOverInput(*command)) return kExitFailure;
   if (command->name == "compile") return compile(*command);
   if (command->name == "format") return format(*command);
   if (command->name == "export") return exportSource(*command);

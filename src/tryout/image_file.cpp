@@ -1,5 +1,6 @@
 #include "tryout/image_file.h"
 
+#include "formats/file_kinds.h"
 #include "formats/menu_image.h"
 
 #include <fcntl.h>
@@ -63,7 +64,11 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
     return false;
   }
   if (const auto fault = mme::readImage(bytes, image)) {
-    error = path + ": not a well-formed image: " + fault->text();
+    if (mme::looksLikeMenuText(bytes))
+      error = path + ": looks like a menu text file (compile it first: mmetool compile " + path +
+              ")";
+    else
+      error = path + ": not a well-formed image: " + fault->text();
     return false;
   }
   return true;

@@ -38,7 +38,7 @@ class TryOut {
 
   void run() {
     startUp();
-    while (poll()) {
+    while (poll() && (!config_.endOfRound || config_.endOfRound())) {
     }
     shutDown();
   }
@@ -102,12 +102,14 @@ class TryOut {
     return true;
   }
 
-  // Motion counts only while no pop-up is open; in a pop-up it points at options.
+  // Motion counts only while no pop-up is open; in a pop-up it points at options. A slot
+  // that fires again and again in one round acts once, with the count.
   void judgeMotion(int dx, int dy) {
     if (popup_) return;
-    for (const mme::Slot slot : motion_.add(dx, dy, current_)) {
-      if (popup_) break;
-      runTarget(current_.targets[slot], mme::kSlotNames[slot]);
+    const std::vector<mme::Slot> fired = motion_.add(dx, dy, current_);
+    for (size_t i = 0, times = 1; i < fired.size() && !popup_; i += times) {
+      for (times = 1; i + times < fired.size() && fired[i + times] == fired[i];) ++times;
+      runTarget(current_.targets[fired[i]], mme::kSlotNames[fired[i]], times);
     }
   }
 
@@ -127,12 +129,14 @@ class TryOut {
     if (b.button == pc::Button::Left && option >= 0) choose(static_cast<size_t>(option));
   }
 
-  // What a slot or a follow action names: a menu opens, a macro is sent, none does nothing.
-  void runTarget(uint16_t offset, const std::string& source) {
+  // What a slot or a follow action names: a menu opens, a macro is sent (`times` over),
+  // none does nothing.
+  void runTarget(uint16_t offset, const std::string& source, size_t times = 1) {
     const mme::ImageTarget t = image_.target(offset, false);
     if (t.kind == mme::ImageTarget::Menu) openPopup(t.index, source);
     if (t.kind == mme::ImageTarget::Macro)
-      send(image_.macros[t.index].keys, source, " (macro " + std::to_string(t.index + 1) + ")");
+      send(image_.macros[t.index].keys, source, " (macro " + std::to_string(t.index + 1) + ")",
+           times);
   }
 
   // An option's keys are sent, its own mouse state laid over the current one, then its
@@ -164,11 +168,13 @@ class TryOut {
     motion_.reset();
   }
 
-  void send(const std::vector<int16_t>& keys, const std::string& source, const std::string& note) {
+  void send(const std::vector<int16_t>& keys, const std::string& source, const std::string& note,
+            size_t times = 1) {
+    const std::string count = times > 1 ? " x " + std::to_string(times) : "";
     const std::string text = mme::keyListCp437(keys);
-    event(source, "send " + text + note);
+    event(source, "send " + text + note + count);
     if (keys.empty()) return;
-    sent_.push_back(text);
+    sent_.push_back(text + count);
     if (sent_.size() > kTranscriptKept) sent_.pop_front();
   }
 
@@ -190,9 +196,11 @@ class TryOut {
         return "no change";
       case mme::ImageTarget::Menu:
         return menuText(t.index);
-      case mme::ImageTarget::Macro:
-        return "macro " + std::to_string(t.index + 1) +
-               (withKeys ? " " + mme::keyListCp437(image_.macros[t.index].keys) : "");
+      case mme::ImageTarget::Macro: {
+        std::string text = "macro " + std::to_string(t.index + 1);
+        if (withKeys) text.append(" ").append(mme::keyListCp437(image_.macros[t.index].keys));
+        return text;
+      }
       case mme::ImageTarget::Nothing:
         break;
     }
@@ -220,8 +228,9 @@ class TryOut {
       label.resize(11, ' ');
       lines.push_back(label + targetText(current_.targets[slot], true));
     }
-    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + ", Y sensitivity " +
-                    std::to_string(current_.ySensitivity) + " (mickeys)");
+    // Labelled as the editor's hint labels them; the motion judge reads them as mickeys.
+    lines.push_back("X sensitivity " + std::to_string(current_.xSensitivity) + " (Pixel/Mickey)");
+    lines.push_back("Y sensitivity " + std::to_string(current_.ySensitivity) + " (Pixel/Mickey)");
     return lines;
   }
 

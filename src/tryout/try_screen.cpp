@@ -134,9 +134,11 @@ void drawPanel(Picture& picture, const std::vector<std::string>& lines, const Pa
           palette.panel);
   int row = kPanelRow + 1;
   for (const std::string& line : lines) {
-    std::string text = " " + line.substr(0, static_cast<size_t>(inner - 2));
-    text.resize(static_cast<size_t>(inner), ' ');
-    putText(picture, kPanelCol, row++, "\xB3" + text + "\xB3", palette.panel);
+    std::string text = "\xB3 ";
+    text.append(line, 0, static_cast<size_t>(inner - 2));
+    text.resize(static_cast<size_t>(inner) + 1, ' ');
+    text += '\xB3';
+    putText(picture, kPanelCol, row++, text, palette.panel);
   }
   putText(picture, kPanelCol, row,
           "\xC0" + std::string(static_cast<size_t>(inner), '\xC4') + "\xD9", palette.panel);

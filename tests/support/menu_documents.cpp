@@ -66,6 +66,10 @@ std::vector<uint8_t> toBytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
+std::string numbered(const char* prefix, int number) {
+  return std::string(prefix).append(std::to_string(number));
+}
+
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string out;
   char pair[4];
@@ -95,13 +99,16 @@ std::string describeTarget(const MenuData& doc, const Target& t) {
 
 std::string describeKeys(const KeySequence& seq) {
   std::string out = "[";
-  for (int i = 0; i < seq.keyCount; ++i) out += (i ? "," : "") + std::to_string(seq.keys[i]);
+  for (int i = 0; i < seq.keyCount; ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(seq.keys[i]);
+  }
   return out + "]";
 }
 
 std::string describeState(const MenuData& doc, const MouseState& s) {
   std::string out = std::to_string(s.xSensitivity) + "/" + std::to_string(s.ySensitivity);
-  for (const Target& t : s.targets) out += " " + describeTarget(doc, t);
+  for (const Target& t : s.targets) out.append(" ").append(describeTarget(doc, t));
   return out;
 }
 

@@ -11,6 +11,10 @@
 
 namespace mmetest {
 
+// A title such as "M12": `prefix` and the number (built by appending, which g++ 12 does not
+// misread as overlapping copies in a Release build).
+std::string numbered(const char* prefix, int number);
+
 // The builders every test uses; they go through the document's own list operations.
 // A real menu appended as Add New Menu makes it, then placed.
 mme::PopupMenu* addMenu(mme::MenuData& doc, const std::string& title, int x = 30, int y = 12,

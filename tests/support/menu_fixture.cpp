@@ -36,7 +36,7 @@ void MenuEditorTest::withMenus(std::vector<MenuSetup> menus) {
 
 void MenuEditorTest::withMenuCount(int count) {
   std::vector<MenuSetup> menus;
-  for (int i = 1; i <= count; ++i) menus.push_back({"M" + std::to_string(i), {}});
+  for (int i = 1; i <= count; ++i) menus.push_back({numbered("M", i), {}});
   withMenus(std::move(menus));
 }
 

@@ -140,7 +140,7 @@ std::vector<std::function<void(MenuData&)>> variedDocuments() {
       },
       [](MenuData& d) {
         for (int k = 0; k < 30; ++k)
-          setKeys(addMacro(d, ("M" + std::to_string(k)).c_str())->seq,
+          setKeys(addMacro(d, numbered("M", k).c_str())->seq,
                   std::vector<int>(static_cast<size_t>(k), k % 2 ? -132 : 127));
         PopupMenu* menu = addMenu(d, "Twenty-five characters!!!");
         MenuOption* option = addOption(*menu, "x");
