@@ -174,14 +174,17 @@ TEST(TryOutEndToEnd, ALogThatCannotBeWrittenEndsTheTryOutWithStatus1) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   PtySession s({"--try", kExample, "--try-log", log});
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }));
+  ASSERT_TRUE(s.waitFor("the try-out's status row",
+                        [&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }));
   // Main opened and closed again: two lines each round trip, until the log is full.
   for (int round = 0; round < 10; ++round) {
     s.send(mmetest::sgrClick(40, 12));
-    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
+    if (!s.waitFor("Main open, or the try-out ended",
+                   [&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
       break;
     s.send(mmetest::sgrClick(40, 12, 2));
-    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) != "║ Main ║"; }))
+    if (!s.waitFor("Main closed, or the try-out ended",
+                   [&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) != "║ Main ║"; }))
       break;
     if (!s.vt.altScreen) break;
   }
