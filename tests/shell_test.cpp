@@ -77,9 +77,8 @@ TEST_F(ShellTest, WithoutAMouseDriverTheMessageComesOutAndTheEditorEnds) {
 // The machine writes nowhere itself: a host that keeps no output (as every test's and
 // fuzzer's null host) leaves the real standard output alone.
 TEST(ShellOutput, AHostWithoutOutputLeavesStandardOutputAlone) {
-  struct NoMouseHost final : pc::NullHost {
-    bool mousePresent() const override { return false; }
-  } host;
+  pc::NullHost host;
+  host.mouse = false;
   pc::Machine machine(host);
   testing::internal::CaptureStdout();
   try {
