@@ -117,18 +117,17 @@ void PtySession::resize(int cols, int rows) {
 }
 
 int PtySession::waitForExit() {
-  const Deadline deadline;
   int status = 0;
-  while (!deadline.passed()) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      readOutput(0);
-      return status;
-    }
-    readOutput(50);
+  const ::testing::AssertionResult ended = pumpUntil(
+      "the program end", [&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+      [this] { readOutput(50); });
+  if (!ended) {
+    ADD_FAILURE() << ended.message();
+    return -1;
   }
-  ADD_FAILURE() << "never saw mme end in " << kPatience.count() << " s";
-  return -1;
+  exited_ = true;
+  readOutput(0);
+  return status;
 }
 
 void PtySession::readOutput(int timeoutMs) {

@@ -46,7 +46,7 @@ class PtySession {
   ::testing::AssertionResult waitForText(int row, int col, const std::string& text);
   ::testing::AssertionResult waitForTextOnRow(int row, const std::string& text);
   ::testing::AssertionResult waitForNoTextOnRow(int row, const std::string& text);
-  // Reads until mme has ended; its wait status, or -1 when it does not end.
+  // Reads until the program has ended: its wait status, or -1 and a failure at the deadline.
   int waitForExit();
 
   EmulatedTerminal vt{80, 25};
