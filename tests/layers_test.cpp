@@ -27,15 +27,12 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"tryout", {"tryout", "pc", "formats", "model"}},
     {"web", {"web", "pc", "model"}},
     {"tools", {"tools", "formats", "model"}},
-    // The composition root: a host joined to the editor and the try-out.
+    // The composition root, the programs' entry points: a host joined to the editor and the
+    // try-out.
     {"app",
      {"app", "web", "term", "shell", "menus", "macros", "files", "screen", "tryout", "pc",
       "formats", "model"}},
 };
-
-// The one file that joins the terminal host to the editor and the try-out.
-const std::set<std::string> kJoins = {"term/main.cpp"};
-const std::set<std::string> kJoined = {"shell", "tryout"};
 
 std::vector<std::string> upwardIncludes(const fs::path& src) {
   std::vector<std::string> faults;
@@ -55,7 +52,7 @@ std::vector<std::string> upwardIncludes(const fs::path& src) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
-      if (allowed->second.count(target) || (kJoins.count(rel) && kJoined.count(target))) continue;
+      if (allowed->second.count(target)) continue;
       faults.push_back(rel + ":" + std::to_string(number) + ": includes " + target +
                        "/, which is not below " + folder + "/");
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "macros/macro_list.h"
@@ -24,6 +25,10 @@ struct Panel {
   void (*fill)(mme::Editor&);
   int16_t mme::EditorState::*first;
 };
+
+void PrintTo(const Panel& p, std::ostream* out) {
+  *out << p.name << ", caption on row " << p.captionRow;
+}
 
 const Panel kPanels[] = {
     {"MenuList", 4, 6,

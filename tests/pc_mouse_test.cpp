@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "pc/machine.h"
@@ -158,6 +159,15 @@ struct OutsideCase {
   bool delivered;
   bool questionWaits = false;  // the program takes presses anywhere
 };
+
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+  const char* button = c.button == Button::Left    ? "left"
+                       : c.button == Button::Right ? "right"
+                                                   : "middle";
+  *out << c.name << ": the " << button << " button" << (c.readsMotion ? ", motion read" : "")
+       << (c.questionWaits ? ", a question waits" : "")
+       << (c.delivered ? ", delivered" : ", swallowed");
+}
 
 class PressOutsideTheRange : public MouseTest, public ::testing::WithParamInterface<OutsideCase> {};
 

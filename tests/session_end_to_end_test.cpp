@@ -19,26 +19,23 @@ using mmetest::sgrMove;
 TEST(SessionEndToEnd, SaveThenQuitWritesBothFilesAndGivesTheTerminalBack) {
   mmetest::TempDir dir;
   PtySession s({"--drive", "C=" + dir.path().string()});
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 57, 4) == "File" && s.vt.altScreen; }));
+  ASSERT_TRUE(s.waitFor("the main screen",
+                        [&] { return s.vt.rowText(1, 57, 4) == "File" && s.vt.altScreen; }));
 
   s.send(sgrMove(58, 1) + sgrClick(58, 1));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(4, 59, 9) == "║ Save  ║"; })) << s.vt.rowText(4);
+  ASSERT_TRUE(s.waitForText(4, 59, "║ Save  ║"));
   s.send(sgrMove(62, 4) + sgrClick(62, 4));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(5, 62, 12) == "╔═══File═══╗"; }))
-      << s.vt.rowText(5);
+  ASSERT_TRUE(s.waitForText(5, 62, "╔═══File═══╗"));
   s.send("menu\r");
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/YES )"; }))
-      << s.vt.rowText(24);
+  ASSERT_TRUE(s.waitForText(24, 9, "Are You Sure ? ( L_Btn/YES )"));
   EXPECT_EQ(s.vt.rowText(24, 55, 8), "MENU.TMT");
   s.send(sgrClick(62, 4));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 64, 10) == "C:MENU.TMT"; }))
-      << s.vt.rowText(1);
+  ASSERT_TRUE(s.waitForText(1, 64, "C:MENU.TMT"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "MENU.TMT"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "MENU.TMU"));
 
   s.send(sgrMove(62, 6) + sgrClick(62, 6));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/Yes )"; }))
-      << s.vt.rowText(24);
+  ASSERT_TRUE(s.waitForText(24, 9, "Are You Sure ? ( L_Btn/Yes )"));
   s.send(sgrClick(62, 6));
   const int status = s.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -91,14 +88,14 @@ TEST(SessionEndToEnd, EverySignalGivesTheTerminalBackWhereverTheSessionIs) {
     SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.signal));
     mmetest::TempDir dir;
     PtySession s({"--drive", "C=" + dir.path().string()});
-    ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 57, 4) == "File"; }));
+    ASSERT_TRUE(s.waitForText(1, 57, "File"));
     for (const Step& step : c.steps) {
       s.send(step.input);
-      ASSERT_TRUE(s.waitFor([&] {
+      ASSERT_TRUE(s.waitFor("\"" + step.shown + "\"", [&] {
         for (int row = step.row < 0 ? 0 : step.row; row <= (step.row < 0 ? 24 : step.row); ++row)
           if (s.vt.rowText(row).find(step.shown) != std::string::npos) return true;
         return false;
-      })) << step.shown;
+      }));
     }
     kill(s.pid(), c.signal);
     const int status = s.waitForExit();
@@ -125,17 +122,16 @@ TEST(SessionEndToEnd, AFileSizeLimitFailsTheSaveAndTheEditorGoesOn) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   PtySession s({"--drive", "C=" + dir.path().string()});  // mme inherits the limit
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(1, 57, 4) == "File"; }));
+  ASSERT_TRUE(s.waitForText(1, 57, "File"));
 
   s.send(sgrMove(58, 1) + sgrClick(58, 1));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(4, 59, 9) == "║ Save  ║"; }));
+  ASSERT_TRUE(s.waitForText(4, 59, "║ Save  ║"));
   s.send(sgrMove(62, 4) + sgrClick(62, 4));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(5, 62, 12) == "╔═══File═══╗"; }));
+  ASSERT_TRUE(s.waitForText(5, 62, "╔═══File═══╗"));
   s.send("menu\r");
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/YES )"; }));
+  ASSERT_TRUE(s.waitForText(24, 9, "Are You Sure ? ( L_Btn/YES )"));
   s.send(sgrClick(62, 4));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 26) == "Disk I/O Error, Abort Save"; }))
-      << s.vt.rowText(24);
+  ASSERT_TRUE(s.waitForText(24, 9, "Disk I/O Error, Abort Save"));
   EXPECT_EQ(dir.read("MENU.TMT"), "old text");
   EXPECT_EQ(dir.read("MENU.TMU"), "old image");
   int files = 0;
@@ -143,9 +139,10 @@ TEST(SessionEndToEnd, AFileSizeLimitFailsTheSaveAndTheEditorGoesOn) {
   EXPECT_EQ(files, 2) << "nothing left behind";
 
   // A press during the message's pause would only end the pause.
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 26) != "Disk I/O Error, Abort Save"; }));
+  ASSERT_TRUE(s.waitFor("the message gone",
+                        [&] { return s.vt.rowText(24, 9, 26) != "Disk I/O Error, Abort Save"; }));
   s.send(sgrMove(62, 6) + sgrClick(62, 6));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 28) == "Are You Sure ? ( L_Btn/Yes )"; }));
+  ASSERT_TRUE(s.waitForText(24, 9, "Are You Sure ? ( L_Btn/Yes )"));
   s.send(sgrClick(62, 6));
   const int status = s.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
@@ -75,9 +77,8 @@ TEST_F(ShellTest, WithoutAMouseDriverTheMessageComesOutAndTheEditorEnds) {
 // The machine writes nowhere itself: a host that keeps no output (as every test's and
 // fuzzer's null host) leaves the real standard output alone.
 TEST(ShellOutput, AHostWithoutOutputLeavesStandardOutputAlone) {
-  struct NoMouseHost final : pc::NullHost {
-    bool mousePresent() const override { return false; }
-  } host;
+  pc::NullHost host;
+  host.mouse = false;
   pc::Machine machine(host);
   testing::internal::CaptureStdout();
   try {
@@ -99,12 +100,41 @@ TEST_F(ShellTest, StartUpHidesTheTextCursorAndShowsThePointer) {
   EXPECT_TRUE(host.done());
 }
 
-TEST_F(ShellTest, AnIdleEditorWaitsForInputInsteadOfSpinning) {
-  int polls = 0;
-  host.move(20, 3).check([&](pc::Machine&) { ++polls; }).move(20, 3);
-  run();
-  EXPECT_EQ(polls, 1);
+// A scripted host that counts the pumps that do not wait for input. An editor that polls on
+// without ever waiting is powered off after kSpinning of them in a row.
+class SpinCountingHost : public pc::ScriptedHost {
+ public:
+  static constexpr int kSpinning = 1000;
+
+  void pump(pc::Machine& machine, bool wait) override {
+    if (wait) {
+      mostPumpsBeforeAWait = std::max(mostPumpsBeforeAWait, pumpsSinceAWait);
+      pumpsSinceAWait = 0;
+    } else if (++pumpsSinceAWait >= kSpinning) {
+      throw pc::PowerOff();
+    }
+    ScriptedHost::pump(machine, wait);
+  }
+
+  int pumpsSinceAWait = 0;
+  int mostPumpsBeforeAWait = 0;
+};
+
+// Once it has done what the input asks, the editor waits for the next input: it polls a few
+// times, not on and on.
+TEST(ShellIdle, AnIdleEditorWaitsForInputInsteadOfSpinning) {
+  SpinCountingHost host;
+  pc::Machine machine(host);
+  const mmetest::TempDir drive;
+  machine.disk.mapDrive(2, drive.path());
+  host.move(20, 3).move(20, 3).move(58, 1).move(58, 1).clickAt(10, 6).move(70, 20);
+  try {
+    mme::runEditor(machine);
+  } catch (const pc::PowerOff&) {
+  }
   EXPECT_TRUE(host.done()) << "each step was taken when the editor had settled";
+  EXPECT_LT(host.pumpsSinceAWait, SpinCountingHost::kSpinning) << "the editor spun";
+  EXPECT_LT(host.mostPumpsBeforeAWait, 10);
 }
 
 }  // namespace

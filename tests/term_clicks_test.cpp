@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -55,19 +56,16 @@ class Ui {
   void send(const std::string& bytes) { s_.send(bytes); }
   // Waits for a row to hold `text` from `col` on; fails the test when it never does.
   void waitText(int row, int col, const std::string& text) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row, col).starts_with(text); }))
-        << "row " << row << ": " << s_.vt.rowText(row);
+    ASSERT_TRUE(s_.waitForText(row, col, text));
   }
   void waitZone1(const std::string& text) { waitText(24, 9, text); }
-  void waitRowHas(int row, const std::string& text) {
-    ASSERT_TRUE(s_.waitFor([&] { return has(s_.vt.rowText(row), text); }))
-        << "row " << row << ": " << s_.vt.rowText(row);
-  }
+  void waitRowHas(int row, const std::string& text) { ASSERT_TRUE(s_.waitForTextOnRow(row, text)); }
   void waitBells(int count) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.bells >= count; })) << s_.vt.bells;
+    ASSERT_TRUE(s_.waitFor(std::to_string(count) + " bells", [&] { return s_.vt.bells >= count; }))
+        << s_.vt.bells;
   }
   void waitStarted() {
-    ASSERT_TRUE(s_.waitFor([&] {
+    ASSERT_TRUE(s_.waitFor("the main screen with the pointer in the middle", [&] {
       return s_.vt.altScreen && s_.vt.mouseMode != 0 && s_.vt.cell(40, 12).bg == kLightGrey;
     }));
   }
@@ -121,6 +119,10 @@ struct ClickCase {
   std::function<void(Ui&)> script;
   bool ends = false;  // mme ends with status 130
 };
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+  *out << c.name << (c.ends ? ", ends" : "");
+}
 
 // Each script ends with the editor in a state that shows it took what it should.
 const ClickCase kCases[] = {

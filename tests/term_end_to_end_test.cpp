@@ -46,13 +46,13 @@ bool inverted(const mmetest::EmulatedTerminal& vt, int col, int row) {
 
 TEST(TermEndToEnd, MainScreenAppearsAndFileLightsUnderTheMouse) {
   PtySession s;
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << s.vt.rowText(12);
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
+      << s.vt.rowText(12);
 
   s.send("\x1b[<35;56;1M");  // hover over cell 55, 0: the File compartment
   const std::string hint = "Disk I/O or End of Menu Editing";
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(24, 9, 42).starts_with(hint); }))
-      << s.vt.rowText(24);
-  ASSERT_TRUE(s.waitFor([&] {
+  ASSERT_TRUE(s.waitForText(24, 9, hint));
+  ASSERT_TRUE(s.waitFor("File lit", [&] {
     return inverted(s.vt, 57, 1) && inverted(s.vt, 58, 1) && inverted(s.vt, 59, 1) &&
            inverted(s.vt, 60, 1);
   }));
@@ -62,24 +62,25 @@ TEST(TermEndToEnd, MainScreenAppearsAndFileLightsUnderTheMouse) {
   EXPECT_FALSE(inverted(s.vt, 40, 12)) << "the pointer left the middle";
 
   s.send("\x1b[<35;2;1M");  // away again: the hints clear
-  ASSERT_TRUE(s.waitFor([&] { return !has(s.vt.rowText(24), "Disk"); }));
+  ASSERT_TRUE(s.waitForNoTextOnRow(24, "Disk"));
   EXPECT_FALSE(inverted(s.vt, 57, 1));
 }
 
 TEST(TermEndToEnd, SmallTerminalShowsANoticeAndResizingBackRedraws) {
   PtySession s;
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }));
   s.resize(60, 20);
-  ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(0), "80 x 25"); })) << s.vt.rowText(0);
+  ASSERT_TRUE(s.waitForTextOnRow(0, "80 x 25"));
   EXPECT_FALSE(inverted(s.vt, 40, 12));
   s.resize(80, 25);
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << s.vt.rowText(0);
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
+      << s.vt.rowText(0);
   EXPECT_FALSE(has(s.vt.rowText(0), "80 x 25"));
 }
 
 TEST(TermEndToEnd, SigtermGivesTheTerminalBack) {
   PtySession s;
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }));
   termios during{};
   tcgetattr(s.slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw while running";

@@ -8,18 +8,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/pump_until.h"
 #include "term/terminal_host.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using mmetest::pumpUntil;
 
 // A pseudo-terminal pair, 80 x 25.
 struct Pty {
@@ -42,13 +46,50 @@ struct Pty {
 
 // The host owns the slave side; a thread reads the master side (the host's output would
 // fill the pseudo-terminal and block otherwise) and answers the device-attributes query.
-// Should a test wait for input that never comes, the thread hangs the terminal up after a
-// while, which powers the machine off.
+// At the test's deadline the thread hangs the terminal up, which powers the machine off: a
+// host that waits for input that never comes then ends too.
 class HostOnPty : public ::testing::Test {
  protected:
   HostOnPty() = default;
 
   void send(const std::string& bytes) { (void)!write(pty_.master, bytes.data(), bytes.size()); }
+
+  // Bytes sent that the host has not read yet.
+  int unread() const {
+    int n = 0;
+    ioctl(pty_.slave, FIONREAD, &n);
+    return n;
+  }
+
+  // Calls `pump` until `done` holds, or fails naming `awaited` at the test's deadline.
+  ::testing::AssertionResult pumpFor(std::string_view awaited, const std::function<bool()>& done,
+                                     const std::function<void()>& pump) {
+    try {
+      return pumpUntil(awaited, done, pump, deadline_);
+    } catch (const pc::PowerOff&) {
+      return ::testing::AssertionFailure()
+             << "never saw " << awaited << " before the terminal was hung up at the deadline";
+    }
+  }
+
+  // Polls the mouse (INT 33h function 3) until an answer is `seen`.
+  ::testing::AssertionResult pollFor(std::string_view awaited,
+                                     const std::function<bool(const pc::Regs&)>& seen) {
+    return pumpFor(
+        awaited, [&] { return seen(mouse(3)); }, [] {});
+  }
+  ::testing::AssertionResult pollForPointerAt(uint16_t x) {
+    return pollFor("the pointer at x " + std::to_string(x),
+                   [x](const pc::Regs& r) { return r.cx == x; });
+  }
+  ::testing::AssertionResult pollForButtons(uint16_t buttons) {
+    return pollFor("buttons " + std::to_string(buttons),
+                   [buttons](const pc::Regs& r) { return r.bx == buttons; });
+  }
+  ::testing::AssertionResult pumpForAKey() {
+    return pumpFor(
+        "a key", [&] { return !machine.keyboard.empty(); }, [&] { host.pump(machine, true); });
+  }
 
   pc::Regs mouse(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
     pc::Regs r;
@@ -58,6 +99,9 @@ class HostOnPty : public ::testing::Test {
     machine.int33(r);
     return r;
   }
+
+ protected:
+  const mmetest::Deadline deadline_;  // of the whole test
 
  private:
   Pty pty_;
@@ -72,9 +116,8 @@ class HostOnPty : public ::testing::Test {
 
  private:
   void readOutput(const std::stop_token& stop) {
-    const auto hangUpAt = std::chrono::steady_clock::now() + 60s;
     while (!stop.stop_requested()) {
-      if (std::chrono::steady_clock::now() > hangUpAt) {
+      if (deadline_.passed()) {
         close(pty_.master);
         pty_.master = -1;
         return;
@@ -95,8 +138,10 @@ TEST_F(HostOnPty, PressAndReleaseInOneReadMakeAClick) {
   mouse(0);
   send("\x1b[<35;11;6M\x1b[<0;11;6M\x1b[<0;11;6m");
   pc::Regs r;
-  do r = mouse(3);
-  while (r.bx == 0);
+  ASSERT_TRUE(pollFor("a button down", [&](const pc::Regs& now) {
+    r = now;
+    return r.bx != 0;
+  }));
   EXPECT_EQ(r.bx, 1) << "the press has a poll of its own";
   EXPECT_EQ(r.cx, 80);
   EXPECT_EQ(r.dx, 40);
@@ -106,20 +151,20 @@ TEST_F(HostOnPty, PressAndReleaseInOneReadMakeAClick) {
 TEST_F(HostOnPty, BothButtonsHeldAtOnce) {
   mouse(0);
   send("\x1b[<0;7;2M\x1b[<2;7;2M");
-  uint16_t seen = 0;
-  for (int polls = 0; polls < 1000 && seen != 3; ++polls) seen = mouse(3).bx;
-  EXPECT_EQ(seen, 3);
+  EXPECT_TRUE(pollForButtons(3));
 }
 
 TEST_F(HostOnPty, MiddleButtonIsBitTwo) {
   mouse(0);
   send("\x1b[<1;7;2M");
   uint16_t seen = 0;
-  for (int polls = 0; polls < 1000 && seen == 0; ++polls) seen = mouse(3).bx;
+  ASSERT_TRUE(pollFor("a button down", [&](const pc::Regs& r) {
+    seen = r.bx;
+    return seen != 0;
+  }));
   EXPECT_EQ(seen, 4);
   send("\x1b[O");  // a loss of focus lets it go, as the other two
-  for (int polls = 0; polls < 1000 && seen != 0; ++polls) seen = mouse(3).bx;
-  EXPECT_EQ(seen, 0);
+  EXPECT_TRUE(pollForButtons(0));
 }
 
 // After the program places the pointer it stays there, whatever the terminal reported
@@ -127,14 +172,16 @@ TEST_F(HostOnPty, MiddleButtonIsBitTwo) {
 TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
   mouse(0);
   send("\x1b[<35;11;6M");
-  while (mouse(3).cx != 80) {
-  }
+  ASSERT_TRUE(pollForPointerAt(80));
   mouse(4, 30 * 8, 20 * 8);
   EXPECT_EQ(mouse(3).cx, 240);
   EXPECT_EQ(mouse(3).cx, 240);
   send("\x1b[<35;12;6M");
   uint16_t x = 240;
-  while (x == 240) x = mouse(3).cx;
+  ASSERT_TRUE(pollFor("the pointer moved", [&](const pc::Regs& r) {
+    x = r.cx;
+    return x != 240;
+  }));
   EXPECT_EQ(x, 88);
 }
 
@@ -144,38 +191,22 @@ TEST_F(HostOnPty, PlacedPointerStaysUntilTheMouseMoves) {
 TEST_F(HostOnPty, TheFirstReportIsNoMotion) {
   mouse(0);
   send("\x1b[<35;11;6M");
-  while (mouse(3).cx != 80) {
-  }
+  ASSERT_TRUE(pollForPointerAt(80));
   pc::Regs r = mouse(11);
   EXPECT_EQ(r.cx, 0);
   EXPECT_EQ(r.dx, 0);
   send("\x1b[<35;13;5M");
-  while (mouse(3).cx != 96) {
-  }
+  ASSERT_TRUE(pollForPointerAt(96));
   r = mouse(11);
   EXPECT_EQ(static_cast<int16_t>(r.cx), 16);
   EXPECT_EQ(static_cast<int16_t>(r.dx), -8);
 
   raise(SIGCONT);
   send("\x1b[<35;41;21M");
-  while (mouse(3).cx != 320) {
-  }
+  ASSERT_TRUE(pollForPointerAt(320));
   r = mouse(11);
   EXPECT_EQ(r.cx, 0) << "where the mouse went while stopped is no motion";
   EXPECT_EQ(r.dx, 0);
-}
-
-// A program's loop that polls and reads keys in turn, as the entry box does, for a while.
-std::string readKeysFor(pc::Machine& machine, term::TerminalHost& host, size_t wanted) {
-  std::string got;
-  const auto until = std::chrono::steady_clock::now() + 5s;
-  while (got.size() < wanted && std::chrono::steady_clock::now() < until) {
-    machine.keyboard.notePoll();
-    host.pump(machine, false);
-    const int c = machine.consoleIo(0xFF);
-    if (c > 0) got += static_cast<char>(c);
-  }
-  return got;
 }
 
 TEST_F(HostOnPty, APasteIntoAReaderLosesNothing) {
@@ -183,20 +214,30 @@ TEST_F(HostOnPty, APasteIntoAReaderLosesNothing) {
   for (int i = 0; i < 500; ++i) pasted += static_cast<char>('a' + i % 26);
   machine.consoleIo(0xFF);
   send(pasted);
-  EXPECT_EQ(readKeysFor(machine, host, pasted.size()), pasted);
+  // A program's loop that polls and reads keys in turn, as the entry box does.
+  std::string got;
+  EXPECT_TRUE(pumpFor(
+      "all 500 keys", [&] { return got.size() >= pasted.size(); },
+      [&] {
+        machine.keyboard.notePoll();
+        host.pump(machine, false);
+        const int c = machine.consoleIo(0xFF);
+        if (c > 0) got += static_cast<char>(c);
+      }));
+  EXPECT_EQ(got, pasted);
   EXPECT_FALSE(bellHeard);
 }
 
 TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
   send(std::string(200, 'k'));
   // Polls that read no key, as the main screen's.
-  const auto until = std::chrono::steady_clock::now() + 300ms;
-  while (std::chrono::steady_clock::now() < until) {
-    machine.keyboard.notePoll();
-    host.pump(machine, false);
-    std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(bellHeard);
+  EXPECT_TRUE(pumpFor(
+      "the bell, with every key read from the terminal", [&] { return bellHeard && unread() == 0; },
+      [&] {
+        machine.keyboard.notePoll();
+        host.pump(machine, false);
+        std::this_thread::sleep_for(1ms);
+      }));
   std::string left;
   for (int c; (c = machine.keyboard.readConsoleChar()) >= 0;) left += static_cast<char>(c);
   EXPECT_EQ(left, std::string(15, 'k'));
@@ -204,14 +245,14 @@ TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
 
 TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {
   send("\x1b");
-  while (machine.keyboard.empty()) host.pump(machine, true);
+  ASSERT_TRUE(pumpForAKey());
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 27);
   EXPECT_TRUE(machine.keyboard.empty());
 }
 
 TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
   send("\x1bq");
-  while (machine.keyboard.empty()) host.pump(machine, true);
+  ASSERT_TRUE(pumpForAKey());
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0);
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0x10);
   EXPECT_TRUE(machine.keyboard.empty());
@@ -222,19 +263,17 @@ TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
 TEST_F(HostOnPty, ContinueAfterAStopReleasesHeldButtons) {
   mouse(0);
   send("\x1b[<0;7;2M");
-  uint16_t held = 0;
-  for (int polls = 0; polls < 1000 && held != 1; ++polls) held = mouse(3).bx;
-  ASSERT_EQ(held, 1);
+  ASSERT_TRUE(pollForButtons(1));
 
   raise(SIGCONT);
   send("\x1b[<0;7;2M\x1b[<35;9;2M");  // pressed again, then moved on
   bool sawReleased = false;
   pc::Regs r;
-  for (int polls = 0; polls < 1000; ++polls) {
-    r = mouse(3);
+  ASSERT_TRUE(pollFor("the pointer at x 64", [&](const pc::Regs& now) {
+    r = now;
     sawReleased = sawReleased || r.bx == 0;
-    if (r.cx == 64) break;
-  }
+    return r.cx == 64;
+  }));
   EXPECT_TRUE(sawReleased);
   EXPECT_EQ(r.bx, 1) << "the press after the continue holds the button";
 }
@@ -245,12 +284,11 @@ TEST_F(HostOnPty, APressEndsAPauseAndIsNotPassedOn) {
   send("\x1b[<0;5;5M\x1b[<0;5;5m");
   host.pause(machine, 60000);
   send("\x1b[<35;9;2M");  // then the mouse moves on
-  pc::Regs r;
   bool pressed = false;
-  do {
-    r = mouse(3);
+  ASSERT_TRUE(pollFor("the pointer at x 64", [&](const pc::Regs& r) {
     pressed = pressed || r.bx != 0;
-  } while (r.cx != 64);
+    return r.cx == 64;
+  }));
   EXPECT_FALSE(pressed);
 }
 
@@ -268,9 +306,11 @@ TEST_F(HostOnPty, AKeyEndsAPauseAndIsTyped) {
 // Where the program only polls the mouse, Ctrl+C is the host's: twice ends the machine.
 TEST_F(HostOnPty, CtrlCTwiceWhereNoKeysAreReadEnds) {
   send("\x03\x03");
-  EXPECT_THROW(
-      for (;;) host.pump(machine, true), pc::PowerOff);
-  EXPECT_TRUE(host.endRequested());
+  EXPECT_THROW((void)pumpUntil(
+                   "the machine powered off", [] { return false; },
+                   [&] { host.pump(machine, true); }, deadline_),
+               pc::PowerOff);
+  EXPECT_TRUE(host.endRequested()) << "powered off by the Ctrl+Cs, not by the hang-up";
   EXPECT_TRUE(machine.keyboard.empty());
 }
 
@@ -279,14 +319,14 @@ TEST_F(HostOnPty, CtrlCTwiceWhereNoKeysAreReadEnds) {
 TEST_F(HostOnPty, CtrlZIsAKeyWhereTheProgramReadsKeys) {
   machine.consoleIo(0xFF);
   send("\x1a");
-  while (machine.keyboard.empty()) host.pump(machine, true);
+  ASSERT_TRUE(pumpForAKey());
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 26);
 }
 
 TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
   machine.consoleIo(0xFF);  // the program asks for a key
   send("\x03\x03");
-  while (machine.keyboard.empty()) host.pump(machine, true);
+  ASSERT_TRUE(pumpForAKey());
   host.pump(machine, false);
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 3);
   EXPECT_FALSE(host.endRequested());
@@ -334,15 +374,15 @@ std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
     term::TerminalHost host{pty.slave, pty.slave, term::ColourMode::Ansi16};
     pc::Machine machine{host};
     // The answers are read: the host has switched its keyboard mode.
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!written(answers.kittyKeyboard ? term::kKittyKeyboardOn : term::kModifyOtherKeysOn)) {
-      if (std::chrono::steady_clock::now() > until) {
-        ADD_FAILURE() << "the host never took the terminal's answers";
-        break;
-      }
-      host.pump(machine, false);
-      std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(pumpUntil(
+        "the host take the terminal's answers",
+        [&] {
+          return written(answers.kittyKeyboard ? term::kKittyKeyboardOn : term::kModifyOtherKeysOn);
+        },
+        [&] {
+          host.pump(machine, false);
+          std::this_thread::sleep_for(1ms);
+        }));
     pc::Regs r;
     r.ax = 0x0100;
     r.cx = cursorShown ? 0x0607 : 0x2000;

@@ -40,16 +40,13 @@ class OpenFile {
   const mmetest::TempDir& folder() const { return folder_; }
 
   void waitText(int row, int col, const std::string& text) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row, col).starts_with(text); }))
-        << "row " << row << ": " << s_.vt.rowText(row);
+    ASSERT_TRUE(s_.waitForText(row, col, text));
   }
   void waitZone1(const std::string& text) { waitText(24, 9, text); }
-  void waitRowHas(int row, const std::string& text) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row).find(text) != std::string::npos; }))
-        << "row " << row << ": " << s_.vt.rowText(row);
-  }
+  void waitRowHas(int row, const std::string& text) { ASSERT_TRUE(s_.waitForTextOnRow(row, text)); }
   void waitTitle(const std::string& title) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.title == title; })) << "title: " << s_.vt.title;
+    ASSERT_TRUE(s_.waitFor("the title \"" + title + "\"", [&] { return s_.vt.title == title; }))
+        << "title: " << s_.vt.title;
   }
   // The user's pointer goes to the cell and clicks there.
   void clickAt(int col, int row) { s_.send(sgrMove(col, row) + sgrClick(col, row)); }
@@ -153,14 +150,14 @@ TEST(TermOpenFile, AStopGivesTheTitleBackAndGoingOnTakesItAgain) {
   PtySession& s = ui.session();
   ui.waitTitle("mme \u2014 C:EXAMPLE.TMT");
   kill(s.pid(), SIGTSTP);
-  ASSERT_TRUE(s.waitFor([&] { return s.output.find(kTitleRestore) != std::string::npos; }))
-      << "the user's title given back";
+  ASSERT_TRUE(s.waitFor("the user's title given back",
+                        [&] { return s.output.find(kTitleRestore) != std::string::npos; }));
   // Without a job-control shell the stop is discarded and mme takes the terminal again by
   // itself; with one it waits for SIGCONT. Either way the title is saved again, then set.
   const size_t restoredAt = s.output.find(kTitleRestore);
   EXPECT_GT(restoredAt, s.output.find(kTitleSet));
   kill(s.pid(), SIGCONT);
-  ASSERT_TRUE(s.waitFor([&] {
+  ASSERT_TRUE(s.waitFor("the title saved again, then set", [&] {
     const size_t saved = s.output.find(kTitleSave, restoredAt);
     return saved != std::string::npos &&
            s.output.find(kTitleSet + "mme \u2014 C:EXAMPLE.TMT\a", saved) != std::string::npos;

@@ -43,19 +43,15 @@ class Ui {
 
   void send(const std::string& bytes) { s_.send(bytes); }
   void waitText(int row, int col, const std::string& text) {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.rowText(row, col).starts_with(text); }))
-        << "row " << row << " never showed \"" << text << "\" at " << col << ": "
-        << s_.vt.rowText(row);
+    ASSERT_TRUE(s_.waitForText(row, col, text));
   }
   void waitZone1(const std::string& text) { waitText(24, 9, text); }
   void waitRowHas(int row, const std::string& text, bool present = true) {
-    ASSERT_TRUE(s_.waitFor([&] { return has(s_.vt.rowText(row), text) == present; }))
-        << "row " << row << (present ? " never showed \"" : " kept \"") << text
-        << "\": " << s_.vt.rowText(row);
+    ASSERT_TRUE(present ? s_.waitForTextOnRow(row, text) : s_.waitForNoTextOnRow(row, text));
   }
   void waitStarted() {
-    ASSERT_TRUE(s_.waitFor([&] { return s_.vt.altScreen && s_.vt.mouseMode != 0; }))
-        << "mme never took the screen and the mouse";
+    ASSERT_TRUE(s_.waitFor("mme take the screen and the mouse",
+                           [&] { return s_.vt.altScreen && s_.vt.mouseMode != 0; }));
     waitText(1, 57, "File");
   }
   // The user's pointer goes to the cell and clicks there.

@@ -133,7 +133,7 @@ bool has(const std::string& text, const char* part) {
 TEST(SmallTerminalEndToEnd, EightyByTwentyFourSaysHowToGoOnAndLeave) {
   PtySession s;
   s.resize(80, 24);
-  ASSERT_TRUE(s.waitFor([&] {
+  ASSERT_TRUE(s.waitFor("the notice with the size and the way on", [&] {
     return has(
         noticeText(s.vt),
         "this one is 80 x 24: enlarge the window to 25 rows, or press Ctrl+C twice to leave");
@@ -141,14 +141,16 @@ TEST(SmallTerminalEndToEnd, EightyByTwentyFourSaysHowToGoOnAndLeave) {
   EXPECT_FALSE(has(noticeText(s.vt), "Press R")) << "this terminal does not say it takes requests";
   s.send("r");
   s.resize(80, 25);
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << screenText(s.vt, 3);
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
+      << screenText(s.vt, 3);
   EXPECT_FALSE(has(s.output, "\x1b[8;")) << "never resized unasked";
 
   s.resize(80, 24);
-  ASSERT_TRUE(s.waitFor([&] { return has(noticeText(s.vt), "80 x 24"); }));
+  ASSERT_TRUE(s.waitFor("a notice of 80 x 24", [&] { return has(noticeText(s.vt), "80 x 24"); }));
   s.send("\x03");
-  ASSERT_TRUE(s.waitFor([&] { return has(noticeText(s.vt), "Press Ctrl+C again"); }))
-      << screenText(s.vt, 5);
+  ASSERT_TRUE(s.waitFor("a notice saying \"Press Ctrl+C again\"", [&] {
+    return has(noticeText(s.vt), "Press Ctrl+C again");
+  })) << screenText(s.vt, 5);
   s.send("\x03");
   const int status = s.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -161,23 +163,25 @@ TEST(SmallTerminalEndToEnd, EightyByTwentyFourSaysHowToGoOnAndLeave) {
 TEST(SmallTerminalEndToEnd, OneKeyAsksTheTerminalForTwentyFiveRows) {
   PtySession s({}, {"VTE_VERSION=7600"});
   s.resize(80, 24);
-  ASSERT_TRUE(s.waitFor([&] {
+  ASSERT_TRUE(s.waitFor("the offer to ask for 25 rows", [&] {
     return has(noticeText(s.vt), "Press R to ask the terminal for 25 rows.");
   })) << screenText(s.vt, 5);
   EXPECT_FALSE(has(s.output, "\x1b[8;"));
   s.send("x");
   s.send("R");
-  ASSERT_TRUE(s.waitFor([&] { return has(s.output, "\x1b[8;25;80t"); })) << "the request";
+  ASSERT_TRUE(s.waitFor("the request for 80 x 25", [&] { return has(s.output, "\x1b[8;25;80t"); }));
   s.resize(80, 25);
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << screenText(s.vt, 3);
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
+      << screenText(s.vt, 3);
 }
 
 // Narrow and low, the size still shows, not cut off at the terminal's edge.
 TEST(SmallTerminalEndToEnd, TheSizeShowsAtAnyWidth) {
   PtySession s;
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); }));
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }));
   s.resize(59, 2);
-  ASSERT_TRUE(s.waitFor([&] { return has(screenText(s.vt, 2), "59 x 2"); })) << screenText(s.vt, 3);
+  ASSERT_TRUE(s.waitFor("a notice of 59 x 2", [&] { return has(screenText(s.vt, 2), "59 x 2"); }))
+      << screenText(s.vt, 3);
   for (int r = 0; r < 2; ++r) EXPECT_EQ(s.vt.rowText(r, 59), std::string(21, ' ')) << r;
 }
 

@@ -31,29 +31,34 @@ bool promptShown(const mmetest::EmulatedTerminal& vt) {
 TEST(TermStop, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   if (access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "skipped: no /bin/sh to start mme as a job";
   PtySession s(mmetest::OtherProgram({"/bin/sh", "-i"}), {"PS1=$ ", "ENV="});
-  ASSERT_TRUE(s.waitFor([&] { return promptShown(s.vt); })) << screenText(s.vt);
+  ASSERT_TRUE(s.waitFor("the shell's prompt", [&] { return promptShown(s.vt); }))
+      << screenText(s.vt);
   s.send(mmetest::mmeBinary() + "\r");
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << screenText(s.vt);
-
-  s.send("\x1a");
-  ASSERT_TRUE(s.waitFor([&] { return !s.vt.altScreen && s.vt.mouseMode == 0; }))
-      << "given back at the stop";
-  EXPECT_TRUE(s.vt.cursorVisible);
-  // The shell has the terminal again, in its own modes: typing echoes.
-  ASSERT_TRUE(s.waitFor([&] { return promptShown(s.vt); })) << screenText(s.vt);
-  s.send("echo stopped-$((6*7))\r");
-  ASSERT_TRUE(s.waitFor([&] { return screenText(s.vt).find("stopped-42") != std::string::npos; }))
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
       << screenText(s.vt);
 
+  s.send("\x1a");
+  ASSERT_TRUE(s.waitFor("the terminal given back at the stop",
+                        [&] { return !s.vt.altScreen && s.vt.mouseMode == 0; }));
+  EXPECT_TRUE(s.vt.cursorVisible);
+  // The shell has the terminal again, in its own modes: typing echoes.
+  ASSERT_TRUE(s.waitFor("the shell's prompt", [&] { return promptShown(s.vt); }))
+      << screenText(s.vt);
+  s.send("echo stopped-$((6*7))\r");
+  ASSERT_TRUE(s.waitFor("the shell's answer \"stopped-42\"", [&] {
+    return screenText(s.vt).find("stopped-42") != std::string::npos;
+  })) << screenText(s.vt);
+
   s.send("fg\r");
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << "redrawn at fg";
+  ASSERT_TRUE(s.waitFor("the main screen redrawn at fg", [&] { return mainScreenShown(s.vt); }));
   termios during{};
   tcgetattr(s.slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw again";
   EXPECT_NE(s.vt.rowText(1).find("File"), std::string::npos) << screenText(s.vt);
 
   s.send("\x03\x03");
-  ASSERT_TRUE(s.waitFor([&] { return !s.vt.altScreen && promptShown(s.vt); })) << "ended";
+  ASSERT_TRUE(s.waitFor("mme ended and the shell's prompt",
+                        [&] { return !s.vt.altScreen && promptShown(s.vt); }));
   s.send("exit\r");
   const int status = s.waitForExit();
   EXPECT_TRUE(WIFEXITED(status)) << status;
@@ -69,12 +74,13 @@ size_t count(const std::string& text, const std::string& part) {
 // continue it, so the system ignores the stop, and mme takes the terminal over again at once.
 TEST(TermStop, WhereNoShellControlsTheJobCtrlZCarriesOn) {
   PtySession s;
-  ASSERT_TRUE(s.waitFor([&] { return mainScreenShown(s.vt); })) << screenText(s.vt);
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }))
+      << screenText(s.vt);
   s.send("\x1a");
-  ASSERT_TRUE(s.waitFor([&] { return count(s.output, "\x1b[?1049h") == 2; }))
-      << "given back and taken again";
+  ASSERT_TRUE(s.waitFor("the screen given back and taken again",
+                        [&] { return count(s.output, "\x1b[?1049h") == 2; }));
   s.send(mmetest::sgrMove(55, 0));
-  ASSERT_TRUE(s.waitFor([&] {
+  ASSERT_TRUE(s.waitFor("File's hint", [&] {
     return s.vt.rowText(24).find("Disk I/O or End of Menu Editing") != std::string::npos;
   })) << screenText(s.vt);
   EXPECT_TRUE(s.vt.altScreen);

@@ -37,18 +37,19 @@ TEST(TryOutEndToEnd, PlaysTheWorkedExampleAndLogsWhatItSends) {
   mmetest::TempDir dir;
   const std::string log = (dir.path() / "try.log").string();
   PtySession s({"--try", kExample, "--try-log", log});
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }))
-      << s.vt.rowText(24);
+  ASSERT_TRUE(s.waitFor("the try-out's status row", [&] {
+    return s.vt.altScreen && has(s.vt.rowText(24), " Trying ");
+  })) << s.vt.rowText(24);
 
   s.send(mmetest::sgrClick(40, 12));
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.rowText(13, 30, 8) == "║ Main ║"; })) << s.vt.rowText(13);
+  ASSERT_TRUE(s.waitForText(13, 30, "║ Main ║"));
   s.send(mmetest::sgrClick(33, 15));  // Save
-  ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "^PGUP [F2]"); })) << s.vt.rowText(22);
+  ASSERT_TRUE(s.waitForTextOnRow(22, "^PGUP [F2]"));
   s.send(mmetest::sgrClick(33, 16));  // Quit, from Main opened again
-  ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "'q' [CR]"); })) << s.vt.rowText(22);
+  ASSERT_TRUE(s.waitForTextOnRow(22, "'q' [CR]"));
   s.send(mmetest::sgrClick(33, 16, 1));  // the middle button: none in the worked example
   s.send("\x1b[<35;35;17M");             // one cell right: Rt_Active, 8 mickeys of 5
-  ASSERT_TRUE(s.waitFor([&] { return has(s.vt.rowText(22), "[RGT]"); })) << s.vt.rowText(22);
+  ASSERT_TRUE(s.waitForTextOnRow(22, "[RGT]"));
 
   s.send("q");
   const int status = s.waitForExit();
@@ -173,14 +174,17 @@ TEST(TryOutEndToEnd, ALogThatCannotBeWrittenEndsTheTryOutWithStatus1) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   PtySession s({"--try", kExample, "--try-log", log});
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
-  ASSERT_TRUE(s.waitFor([&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }));
+  ASSERT_TRUE(s.waitFor("the try-out's status row",
+                        [&] { return s.vt.altScreen && has(s.vt.rowText(24), " Trying "); }));
   // Main opened and closed again: two lines each round trip, until the log is full.
   for (int round = 0; round < 10; ++round) {
     s.send(mmetest::sgrClick(40, 12));
-    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
+    if (!s.waitFor("Main open, or the try-out ended",
+                   [&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) == "║ Main ║"; }))
       break;
     s.send(mmetest::sgrClick(40, 12, 2));
-    if (!s.waitFor([&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) != "║ Main ║"; }))
+    if (!s.waitFor("Main closed, or the try-out ended",
+                   [&] { return !s.vt.altScreen || s.vt.rowText(13, 30, 8) != "║ Main ║"; }))
       break;
     if (!s.vt.altScreen) break;
   }

@@ -9,8 +9,12 @@ namespace mme {
 
 namespace {
 
-constexpr ListPanel kPanel{14, 16, "Scrolling Macro List to Left", "Scrolling Macro List to Right",
-                           "End of Macro List Boundary"};
+constexpr ListPanel kPanel{.captionRow = 14,
+                           .firstSlotRow = 16,
+                           .scrollLeftHint = "Scrolling Macro List to Left",
+                           .scrollRightHint = "Scrolling Macro List to Right",
+                           .boundaryMessage = "End of Macro List Boundary",
+                           .addHint = "Add a New Macro Entry"};
 
 // A click opens a box from the pointer cell, which the box returns the pointer to.
 void openBox(Editor& ed, int x, int y, MacroBoxMode mode) {
@@ -19,26 +23,6 @@ void openBox(Editor& ed, int x, int y, MacroBoxMode mode) {
   s.clickRow = s.mouseRow;
   ed.state.changedFlag = 0xFF;
   macroCommands(ed, x, y, mode);
-}
-
-void pollCaption(Editor& ed, bool selectMode) {
-  Screen& s = ed.scr;
-  ed.state.macroListHit = false;
-  switch (pollScrollZones(s, kPanel, ed.state.macroListFirst, ed.doc.macroCount)) {
-    case ScrollPoll::Scrolled:
-      drawMacroList(ed);
-      return;
-    case ScrollPoll::Hovered:
-      return;
-    case ScrollPoll::Elsewhere:
-      break;
-  }
-  if (isAddPlace(s.mouseCol) && !selectMode) {
-    s.showHints(17, kPanel.captionRow, 13, "Add a New Macro Entry", nullptr);
-    if (s.leftClick == kClicked) openBox(ed, 20, 15, MacroBoxMode::Add);
-  } else {
-    s.showHints(0, 0, 0, nullptr, nullptr);
-  }
 }
 
 void pollEntries(Editor& ed, bool selectMode) {
@@ -77,16 +61,18 @@ void drawMacroList(Editor& ed) {
 }
 
 void macroListPanel(Editor& ed, bool selectMode) {
-  switch (panelRowAt(kPanel, ed.scr.mouseRow)) {
-    case PanelRow::Caption:
-      pollCaption(ed, selectMode);
-      break;
-    case PanelRow::Slots:
+  ed.state.macroListHit = false;
+  switch (pollListPanel(ed.scr, kPanel, ed.state.macroListFirst, ed.doc.macroCount, selectMode)) {
+    case ListPoll::OnSlots:
       pollEntries(ed, selectMode);
       break;
-    case PanelRow::Other:
-      ed.state.macroListHit = false;
-      ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+    case ListPoll::Scrolled:
+      drawMacroList(ed);
+      break;
+    case ListPoll::AddClicked:
+      openBox(ed, 20, 15, MacroBoxMode::Add);
+      break;
+    case ListPoll::Done:
       break;
   }
 }

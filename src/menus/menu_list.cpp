@@ -12,8 +12,12 @@ namespace mme {
 
 namespace {
 
-constexpr ListPanel kPanel{4, 6, "Scrolling Menu List to Left", "Scrolling Menu List to Right",
-                           "End of Menu List Boundary"};
+constexpr ListPanel kPanel{.captionRow = 4,
+                           .firstSlotRow = 6,
+                           .scrollLeftHint = "Scrolling Menu List to Left",
+                           .scrollRightHint = "Scrolling Menu List to Right",
+                           .boundaryMessage = "End of Menu List Boundary",
+                           .addHint = "Add a New Menu Entry"};
 
 void rememberClickOrigin(Screen& s) {
   s.clickCol = s.mouseCol;
@@ -25,26 +29,6 @@ void openAddNewMenu(Editor& ed) {
   ed.state.changedFlag = 0xFF;
   menuCommandBox(ed, 20, 5, MenuBoxMode::Add);
   if (ed.state.changedFlag == 1) drawMenuList(ed);
-}
-
-void pollCaption(Editor& ed, bool selectMode) {
-  Screen& s = ed.scr;
-  ed.state.menuListHit = false;
-  switch (pollScrollZones(s, kPanel, ed.state.menuListFirst, ed.doc.menuCount)) {
-    case ScrollPoll::Scrolled:
-      drawMenuList(ed);
-      return;
-    case ScrollPoll::Hovered:
-      return;
-    case ScrollPoll::Elsewhere:
-      break;
-  }
-  if (isAddPlace(s.mouseCol) && !selectMode) {
-    s.showHints(17, kPanel.captionRow, 13, "Add a New Menu Entry", nullptr);
-    if (s.leftClick == kClicked) openAddNewMenu(ed);
-  } else {
-    s.showHints(0, 0, 0, nullptr, nullptr);
-  }
 }
 
 void pollSlots(Editor& ed, bool selectMode) {
@@ -81,16 +65,18 @@ void drawMenuList(Editor& ed) {
 }
 
 void pollMenuList(Editor& ed, bool selectMode) {
-  switch (panelRowAt(kPanel, ed.scr.mouseRow)) {
-    case PanelRow::Caption:
-      pollCaption(ed, selectMode);
-      break;
-    case PanelRow::Slots:
+  ed.state.menuListHit = false;
+  switch (pollListPanel(ed.scr, kPanel, ed.state.menuListFirst, ed.doc.menuCount, selectMode)) {
+    case ListPoll::OnSlots:
       pollSlots(ed, selectMode);
       break;
-    case PanelRow::Other:
-      ed.state.menuListHit = false;
-      ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+    case ListPoll::Scrolled:
+      drawMenuList(ed);
+      break;
+    case ListPoll::AddClicked:
+      openAddNewMenu(ed);
+      break;
+    case ListPoll::Done:
       break;
   }
 }

@@ -1,6 +1,7 @@
 // What the virtual PC needs from whoever presents it: a terminal, or a test script.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -46,13 +47,21 @@ class Host {
   virtual SaveShield* saveShield() { return nullptr; }
 };
 
-// A host with nothing to say: no input ever, a mouse present. A program that waits for input
-// on it is powered off at once.
+// A host with nothing to say: no input ever. A program that waits for input on it is powered
+// off at once. It has a mouse unless told otherwise, and keeps no standard output unless it is
+// given somewhere to put it (mme without a terminal: the message that the mouse is missing).
 class NullHost : public Host {
  public:
   void pump(Machine&, bool wait) override {
     if (wait) throw PowerOff();
   }
+  bool mousePresent() const override { return mouse; }
+  void standardOutput(Machine&, std::string_view bytes) override {
+    if (output) output(bytes);
+  }
+
+  bool mouse = true;
+  std::function<void(std::string_view)> output;
 };
 
 }  // namespace pc

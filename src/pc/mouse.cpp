@@ -66,6 +66,13 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
     case 3:
       poll(machine, r);
       break;
+    // Functions 4, 7 and 8 change the answer without any input: the next poll must come back
+    // at once (forgetAnswers) rather than wait, or the program would not see the pointer where
+    // it put it until the user moved. As a real driver does, a range takes its ends in either
+    // order and pulls the pointer into it at once. A new range also ends motion mode: the key
+    // recorder is the one window that reads the motion counters after setting its range, and
+    // a terminal's pointer is never confined, so only by that reading can the driver tell
+    // where a right press outside the range must be swallowed (see swallowedOutsideRange).
     case 4:
       x_ = asSigned(r.cx);
       y_ = asSigned(r.dx);

@@ -33,6 +33,10 @@ int listSlotAt(int col, int row, int firstRow) {
   return 3 * group + (row - firstRow) / 2;
 }
 
+namespace {
+
+enum class PanelRow { Caption, Slots, Other };
+
 PanelRow panelRowAt(const ListPanel& panel, int row) {
   if (row == panel.captionRow) return PanelRow::Caption;
   const int r = row - panel.firstSlotRow;
@@ -43,8 +47,6 @@ PanelRow panelRowAt(const ListPanel& panel, int row) {
 bool isAddPlace(int col) {
   return col >= 16 && col <= 30;
 }
-
-namespace {
 
 // The left arrow reveals later entries as long as the first column would still hold one.
 bool scrollLeft(int16_t& first, int count) {
@@ -59,7 +61,7 @@ bool scrollRight(int16_t& first) {
   return true;
 }
 
-}  // namespace
+enum class ScrollPoll { Elsewhere, Hovered, Scrolled };
 
 ScrollPoll pollScrollZones(Screen& s, const ListPanel& panel, int16_t& first, int count) {
   const int col = s.mouseCol;
@@ -74,6 +76,40 @@ ScrollPoll pollScrollZones(Screen& s, const ListPanel& panel, int16_t& first, in
   }
   s.clearHighlight();
   return ScrollPoll::Scrolled;
+}
+
+ListPoll pollCaption(Screen& s, const ListPanel& panel, int16_t& first, int count,
+                     bool selectMode) {
+  switch (pollScrollZones(s, panel, first, count)) {
+    case ScrollPoll::Scrolled:
+      return ListPoll::Scrolled;
+    case ScrollPoll::Hovered:
+      return ListPoll::Done;
+    case ScrollPoll::Elsewhere:
+      break;
+  }
+  if (selectMode || !isAddPlace(s.mouseCol)) {
+    s.showHints(0, 0, 0, nullptr, nullptr);
+    return ListPoll::Done;
+  }
+  s.showHints(17, panel.captionRow, 13, panel.addHint, nullptr);
+  return s.leftClick == kClicked ? ListPoll::AddClicked : ListPoll::Done;
+}
+
+}  // namespace
+
+ListPoll pollListPanel(Screen& s, const ListPanel& panel, int16_t& first, int count,
+                       bool selectMode) {
+  switch (panelRowAt(panel, s.mouseRow)) {
+    case PanelRow::Caption:
+      return pollCaption(s, panel, first, count, selectMode);
+    case PanelRow::Slots:
+      return ListPoll::OnSlots;
+    case PanelRow::Other:
+      break;
+  }
+  s.showHints(0, 0, 0, nullptr, nullptr);
+  return ListPoll::Done;
 }
 
 void showAddedEntry(int16_t& first, int count) {

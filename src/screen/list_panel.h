@@ -1,5 +1,5 @@
 // What the Menu List and Macro List panels share: their frame, the grid of twelve slots, the
-// caption's scroll zones and the rules by which the first entry shown moves.
+// poll of the caption and its scroll zones, and the rules by which the first entry shown moves.
 #pragma once
 
 #include <cstdint>
@@ -31,20 +31,24 @@ struct ListPanel {
   const char* scrollLeftHint;
   const char* scrollRightHint;
   const char* boundaryMessage;
+  const char* addHint;  // over the caption's Add place, between the scroll zones
 };
 
-enum class PanelRow { Caption, Slots, Other };
-PanelRow panelRowAt(const ListPanel& panel, int row);
+// What a poll of a list panel leaves to the panel's editor.
+enum class ListPoll {
+  Done,        // hints shown or cleared, or the boundary message flashed
+  Scrolled,    // the first entry shown moved by three: the editor redraws the slots
+  AddClicked,  // a left click on the caption's Add place (never in select mode)
+  OnSlots,     // the pointer is on a slot row, which the editor polls itself
+};
 
-// The caption's Add place, between the two scroll zones.
-bool isAddPlace(int col);
-
-enum class ScrollPoll { Elsewhere, Hovered, Scrolled };
-// The caption's scroll zones, with the pointer in the caption row: the zone's hint in zone 1
-// and, on a left click, the move by three or the boundary message. On Scrolled the caller
-// redraws the slots; the highlight is already off, because the redraw covers the slot that
-// it lit, and a highlight left on would later light a slot with nothing under the pointer.
-ScrollPoll pollScrollZones(Screen& s, const ListPanel& panel, int16_t& first, int count);
+// One poll with the pointer anywhere: in the caption row, a scroll zone's hint in zone 1 and,
+// on a left click, the move by three or the boundary message; the Add place's hint; anywhere
+// off the caption and the slot rows, no hints. On Scrolled the highlight is already off,
+// because the redraw covers the slot that it lit, and a highlight left on would later light
+// a slot with nothing under the pointer.
+ListPoll pollListPanel(Screen& s, const ListPanel& panel, int16_t& first, int count,
+                       bool selectMode);
 
 // Add keeps the new last entry in view: when the grown list no longer fits behind `first`,
 // the list moves one column on.

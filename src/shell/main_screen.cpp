@@ -6,8 +6,8 @@
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
 #include "model/cp437.h"
+#include "screen/editor.h"
 #include "screen/widgets.h"
-#include "shell/main_loop.h"
 
 namespace mme {
 

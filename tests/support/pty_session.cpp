@@ -15,11 +15,11 @@ namespace mmetest {
 
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 const std::string kMme = std::string(MME_BIN_DIR) + "/mme";
-constexpr auto kPatience = 30s;  // shared machines are slow; nothing here depends on speed
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -89,27 +89,45 @@ void PtySession::resize(int cols, int rows) {
   ioctl(master_, TIOCSWINSZ, &ws);
 }
 
-bool PtySession::waitFor(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kPatience;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    readOutput(100);
-  }
-  return true;
+::testing::AssertionResult PtySession::waitFor(std::string_view awaited,
+                                               const std::function<bool()>& done) {
+  return pumpUntil(awaited, done, [this] { readOutput(100); });
+}
+
+::testing::AssertionResult PtySession::waitForText(int row, int col, const std::string& text) {
+  const std::string awaited =
+      "\"" + text + "\" on row " + std::to_string(row) + " from column " + std::to_string(col);
+  return showingRow(row, waitFor(awaited, [&] { return vt.rowText(row, col).starts_with(text); }));
+}
+
+::testing::AssertionResult PtySession::waitForTextOnRow(int row, const std::string& text) {
+  const std::string awaited = "\"" + text + "\" on row " + std::to_string(row);
+  return showingRow(row, waitFor(awaited, [&] { return contains(vt.rowText(row), text); }));
+}
+
+::testing::AssertionResult PtySession::waitForNoTextOnRow(int row, const std::string& text) {
+  const std::string awaited = "row " + std::to_string(row) + " without \"" + text + "\"";
+  return showingRow(row, waitFor(awaited, [&] { return !contains(vt.rowText(row), text); }));
+}
+
+::testing::AssertionResult PtySession::showingRow(int row,
+                                                  ::testing::AssertionResult result) const {
+  if (!result) result << "; the row reads \"" << vt.rowText(row) << "\"";
+  return result;
 }
 
 int PtySession::waitForExit() {
-  const auto deadline = Clock::now() + kPatience;
   int status = 0;
-  while (Clock::now() < deadline) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      readOutput(0);
-      return status;
-    }
-    readOutput(50);
+  const ::testing::AssertionResult ended = pumpUntil(
+      "the program end", [&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+      [this] { readOutput(50); });
+  if (!ended) {
+    ADD_FAILURE() << ended.message();
+    return -1;
   }
-  return -1;
+  exited_ = true;
+  readOutput(0);
+  return status;
 }
 
 void PtySession::readOutput(int timeoutMs) {

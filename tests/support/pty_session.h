@@ -1,15 +1,18 @@
 // mme itself under a pseudo-terminal, its output fed into an emulated terminal.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "support/pump_until.h"
 #include "support/vterm_screen.h"
 
 namespace mmetest {
@@ -35,9 +38,15 @@ class PtySession {
 
   void send(const std::string& bytes);
   void resize(int cols, int rows);
-  // Shows mme's output on the emulator until `done` holds; false when it never does.
-  bool waitFor(const std::function<bool()>& done);
-  // Reads until mme has ended; its wait status, or -1 when it does not end.
+  // Shows mme's output on the emulator until `done` holds; fails naming `awaited` when it
+  // never does.
+  ::testing::AssertionResult waitFor(std::string_view awaited, const std::function<bool()>& done);
+  // Waits for `text` on row `row` (0-based) from column `col` on, anywhere on the row, or
+  // gone from the row; a failure says what the row shows.
+  ::testing::AssertionResult waitForText(int row, int col, const std::string& text);
+  ::testing::AssertionResult waitForTextOnRow(int row, const std::string& text);
+  ::testing::AssertionResult waitForNoTextOnRow(int row, const std::string& text);
+  // Reads until the program has ended: its wait status, or -1 and a failure at the deadline.
   int waitForExit();
 
   EmulatedTerminal vt{80, 25};
@@ -49,6 +58,7 @@ class PtySession {
  private:
   void start(std::vector<std::string> argv, std::vector<std::string> extraEnv);
   void readOutput(int timeoutMs);
+  ::testing::AssertionResult showingRow(int row, ::testing::AssertionResult result) const;
 
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
@@ -58,7 +68,6 @@ class PtySession {
 // Checks that the terminal is as it was before mme started: its modes and the emulator's.
 void expectTerminalGivenBack(const PtySession& s);
 
-// SGR mouse reports for cell (col, row), 0-based.
 // mme without a terminal: standard input from /dev/null, `shellArguments` as a shell reads
 // them (redirections included), what comes on standard output and the exit status.
 struct ProgramRun {
@@ -67,6 +76,7 @@ struct ProgramRun {
 };
 ProgramRun runWithoutTerminal(const std::string& shellArguments);
 
+// SGR mouse reports for cell (col, row), 0-based.
 std::string sgrMove(int col, int row);
 std::string sgrClick(int col, int row, int button = 0);
 

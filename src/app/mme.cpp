@@ -1,23 +1,21 @@
 // mme: the editor on a virtual PC, shown in the terminal it is started from; or, with
-// --try, the try-out of a compiled image on the same PC.
+// --try, the try-out of a compiled image on the same PC. The one place where the terminal
+// host meets the editor and the try-out.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <memory>
+#include <string>
 #include <string_view>
 
 #include "model/version.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
+#include "term/host_setup.h"
 #include "term/options.h"
 #include "term/terminal.h"
 #include "term/terminal_host.h"
-#include "term/terminfo.h"
 #include "term/try_log.h"
 #include "tryout/image_file.h"
 #include "tryout/try_out.h"
@@ -27,26 +25,9 @@ namespace {
 // As a shell reports a program that SIGINT ended.
 constexpr int kEndedByCtrlC = 130;
 
-// Without a terminal there is nothing to point with: the machine has no mouse driver.
-class NoTerminalHost : public pc::Host {
- public:
-  void pump(pc::Machine&, bool wait) override {
-    if (wait) throw pc::PowerOff();
-  }
-  bool mousePresent() const override { return false; }
-  // What the editor says before it ends ("Cannot find ... Mouse") goes to standard output.
-  void standardOutput(pc::Machine&, std::string_view bytes) override {
-    term::writeAll(STDOUT_FILENO, bytes);
-  }
-};
-
 void run(pc::Host& host, const term::HostOptions& options, pc::MachineConfig config) {
   pc::Machine machine(host, config);
-  for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
-  if (!options.file.empty()) {
-    machine.disk.mapDrive(options.start.drive, options.start.directory);
-    machine.disk.selectDrive(options.start.drive);
-  }
+  term::mapDrives(machine, options);
   try {
     mme::runEditor(machine, options.start.dosName);
   } catch (const pc::PowerOff&) {
@@ -83,7 +64,7 @@ int tryImage(const term::HostOptions& options, term::ColourMode colours, pc::Mac
   {
     term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
     pc::Machine machine(host, config);
-    for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+    term::mapDrives(machine, options);
     try {
       tryout::runTryOut(machine, image, tryConfig);
     } catch (const pc::PowerOff&) {
@@ -112,28 +93,24 @@ int runMme(int argc, char** argv) {
     return 0;
   }
 
-  const char* termName = std::getenv("TERM");
-  const term::DisplayFacts facts{options.mono,
-                                 std::getenv("NO_COLOR"),
-                                 std::getenv("COLORTERM"),
-                                 term::lookUpTerminalColours(termName ? termName : "").value_or(8),
-                                 std::getenv("STY"),
-                                 std::getenv("TMUX")};
-  const term::ColourMode colours = term::chooseColourMode(facts);
-  const pc::MachineConfig config{colours == term::ColourMode::Monochrome};
-  const bool mayAskForSize = term::takesSizeRequests(
-      {termName, std::getenv("VTE_VERSION"), std::getenv("XTERM_VERSION"),
-       std::getenv("KITTY_WINDOW_ID"), std::getenv("STY"), std::getenv("TMUX")});
-  if (!options.tryImage.empty()) return tryImage(options, colours, config, mayAskForSize);
+  const term::DisplaySetup display = term::displayFromEnvironment(options.mono);
+  const pc::MachineConfig config{display.colours == term::ColourMode::Monochrome};
+  if (!options.tryImage.empty())
+    return tryImage(options, display.colours, config, display.mayAskForSize);
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    NoTerminalHost host;
+    // Without a terminal there is nothing to point with: the machine has no mouse driver,
+    // and what the editor says before it ends ("Cannot find ... Mouse") goes to standard
+    // output.
+    pc::NullHost host;
+    host.mouse = false;
+    host.output = [](std::string_view bytes) { term::writeAll(STDOUT_FILENO, bytes); };
     run(host, options, config);
     std::fflush(stdout);
     std::fputs("mme: a terminal is needed on standard input and output\n", stderr);
     return 1;
   }
-  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, colours, mayAskForSize);
+  term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, display.colours, display.mayAskForSize);
   run(host, options, config);
   return host.endRequested() ? kEndedByCtrlC : 0;
 }

@@ -1,0 +1,22 @@
+// What the host's command line and environment make of the machine and the display: the
+// drives, the colour mode and whether the terminal may be asked for its size.
+#pragma once
+
+#include "pc/machine.h"
+#include "term/frame_writer.h"
+#include "term/options.h"
+
+namespace term {
+
+// The display as $TERM, its terminfo entry and the other variables describe it, and --mono.
+struct DisplaySetup {
+  ColourMode colours;
+  bool mayAskForSize;
+};
+DisplaySetup displayFromEnvironment(bool monoOption);
+
+// The --drive options' drives on `machine`; a file named on the command line gets its folder
+// as a drive of its own, made current.
+void mapDrives(pc::Machine& machine, const HostOptions& options);
+
+}  // namespace term
