@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "formats/menu_source.h"
@@ -18,28 +18,48 @@ bool isMovementSlot(int slot) {
   return slot >= Up_Active;
 }
 
+// The records of one kind by title, sorted, for a binary search; equal titles in order.
+class TitleIndex {
+ public:
+  template <class Record>
+  explicit TitleIndex(const std::vector<Record>& records) {
+    entries_.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) entries_.emplace_back(records[i].title.view(), i);
+    std::sort(entries_.begin(), entries_.end());
+  }
+  // The records titled `title`: [first, last) of the entries.
+  std::pair<size_t, size_t> find(std::string_view title) const {
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), title,
+                                        [](const Entry& e, std::string_view t) { return e.first < t; });
+    auto last = first;
+    while (last != entries_.end() && last->first == title) ++last;
+    return {static_cast<size_t>(first - entries_.begin()), static_cast<size_t>(last - entries_.begin())};
+  }
+  size_t record(size_t entry) const { return entries_[entry].second; }
+
+ private:
+  using Entry = std::pair<std::string_view, size_t>;
+  std::vector<Entry> entries_;
+};
+
 // The records of the built document, and the references resolved against the source.
 class DocumentBuilder {
  public:
-  DocumentBuilder(const SourceDocument& source, MenuData& doc) : source_(source), doc_(doc) {}
+  DocumentBuilder(const SourceDocument& source, MenuData& doc)
+      : source_(source), doc_(doc), menuTitles_(source.menus), macroTitles_(source.macros) {}
 
-  void build(Position end) {
-    if (source_.macros.size() < static_cast<size_t>(kReservedMacros))
-      fail(end, "the first four macros are reserved and must be there; the source has " +
-                    std::to_string(source_.macros.size()));
-    if (source_.macros.size() > INT16_MAX || source_.menus.size() > INT16_MAX)
-      fail(end, "more than 32767 menus or macros");
-    index(source_.menus, menuTitles_);
-    index(source_.macros, macroTitles_);
+  void build() {
     freeDocumentRecords(doc_);
     doc_.macros.first = doc_.macros.last = new Macro{};
+    macros_.reserve(source_.macros.size());
     for (const SourceMacro& m : source_.macros) {
       setKeys(doc_.macros.last->seq, m.keys);
-      macros_.push_back(appendMacro(doc_, m.title.c_str()));
+      macros_.push_back(appendMacro(doc_, m.title.text));
     }
     doc_.menus.first = doc_.menus.last = new PopupMenu{};
+    menus_.reserve(source_.menus.size());
     for (const SourceMenu& m : source_.menus) {
-      PopupMenu* menu = appendMenu(doc_, m.title.c_str());
+      PopupMenu* menu = appendMenu(doc_, m.title.text);
       menu->x = m.x;
       menu->y = m.y;
       menu->attribute = m.attribute;
@@ -50,18 +70,13 @@ class DocumentBuilder {
   }
 
  private:
-  template <class Record>
-  static void index(const std::vector<Record>& records,
-                    std::multimap<std::string, size_t>& titles) {
-    for (size_t i = 0; i < records.size(); ++i) titles.emplace(records[i].title, i);
-  }
-
-  static void setKeys(KeySequence& seq, const std::vector<KeyCode>& keys) {
+  void setKeys(KeySequence& seq, KeyRun run) const {
     seq.clear();
-    if (keys.empty()) return;
-    seq.reserve(static_cast<int>(keys.size()) / 24 * 24 + 24);
-    std::copy(keys.begin(), keys.end(), seq.keys.get());
-    seq.keyCount = static_cast<int16_t>(keys.size());
+    if (run.count == 0) return;
+    seq.reserve(static_cast<int>(run.count) / 24 * 24 + 24);
+    const auto first = source_.keys.begin() + run.first;
+    std::copy(first, first + run.count, seq.keys.get());
+    seq.keyCount = static_cast<int16_t>(run.count);
   }
 
   size_t resolve(const Reference& ref) const {
@@ -71,18 +86,18 @@ class DocumentBuilder {
     if (ref.number > 0) {
       // Compared in 64 bits: a 32-bit size_t would wrap a saturated number into the list.
       if (ref.number > static_cast<int64_t>(count))
-        fail(ref.at, std::string("there is no ") + kind + " " + ref.written +
+        fail(ref.at, std::string("there is no ") + kind + " " + std::string(ref.written) +
                          " (the source has " + std::to_string(count) + ")");
       return static_cast<size_t>(ref.number - 1);
     }
-    const auto& titles = menu ? menuTitles_ : macroTitles_;
-    const auto [first, last] = titles.equal_range(ref.title);
+    const TitleIndex& titles = menu ? menuTitles_ : macroTitles_;
+    const auto [first, last] = titles.find(ref.title.view());
     if (first == last)
-      fail(ref.at, std::string("there is no ") + kind + " titled " + quotedTitle(ref.title));
-    if (std::next(first) != last)
+      fail(ref.at, std::string("there is no ") + kind + " titled " + quotedTitle(ref.title.view()));
+    if (first + 1 != last)
       fail(ref.at, std::string("more than one ") + kind + " is titled " +
-                       quotedTitle(ref.title) + "; refer to it by number");
-    return first->second;
+                       quotedTitle(ref.title.view()) + "; refer to it by number");
+    return titles.record(first);
   }
 
   Target target(const SlotSetting& s, Target unset) const {
@@ -96,8 +111,9 @@ class DocumentBuilder {
       case SlotSetting::Record:
         break;
     }
-    const size_t i = resolve(s.ref);
-    return s.ref.kind == TargetKind::Menu ? Target(menus_[i]) : Target(macros_[i]);
+    const Reference& ref = source_.references[s.reference];
+    const size_t i = resolve(ref);
+    return ref.kind == TargetKind::Menu ? Target(menus_[i]) : Target(macros_[i]);
   }
 
   static char kindOf(const Target& t) {
@@ -114,10 +130,11 @@ class DocumentBuilder {
     if (source_.sensitivity) std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
   }
 
-  void options(const SourceMenu& source, PopupMenu& menu) {
-    for (const SourceOption& o : source.options) {
+  void options(const SourceMenu& source, PopupMenu& menu) const {
+    for (uint32_t k = 0; k < source.optionCount; ++k) {
+      const SourceOption& o = source_.options[source.firstOption + k];
       // Linked first: the document owns it even when a reference below is an error.
-      MenuOption* option = appendOption(menu, o.title.c_str());
+      MenuOption* option = appendOption(menu, o.title.text);
       setKeys(option->seq, o.keys);
       option->followTarget = target(o.follow, Target());
       option->followKind = option->followTarget.isNone() ? 0 : kindOf(option->followTarget);
@@ -145,13 +162,18 @@ class DocumentBuilder {
   MenuData& doc_;
   std::vector<Macro*> macros_;
   std::vector<PopupMenu*> menus_;
-  std::multimap<std::string, size_t> menuTitles_, macroTitles_;
+  const TitleIndex menuTitles_, macroTitles_;
 };
 
 }  // namespace
 
 void buildDocument(const SourceDocument& source, MenuData& doc, Position end) {
-  DocumentBuilder(source, doc).build(end);
+  if (source.macros.size() < static_cast<size_t>(kReservedMacros))
+    fail(end, "the first four macros are reserved and must be there; the source has " +
+                  std::to_string(source.macros.size()));
+  if (source.macros.size() > INT16_MAX || source.menus.size() > INT16_MAX)
+    fail(end, "more than 32767 menus or macros");
+  DocumentBuilder(source, doc).build();
 }
 
 }  // namespace mme::source

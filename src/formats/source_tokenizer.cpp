@@ -1,57 +1,182 @@
 #include "formats/source_tokenizer.h"
 
 #include "formats/visible_text.h"
-#include "model/cp437.h"
 
 namespace mme::source {
 
 namespace {
 
-bool isBlank(char32_t c) {
+bool isBlank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string toUtf8(const std::u32string& text) {
-  std::string out;
-  for (const char32_t c : text) out += mme::toUtf8(c);
-  return out;
+bool isControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
 }
+
+// The character of the UTF-8 sequence at `i` (below 0x80 or not) and its length in bytes;
+// 0 when the bytes there are not UTF-8.
+size_t decodeUtf8(std::string_view text, size_t i, char32_t& ch) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  size_t extra = 0;
+  if (lead < 0x80) {
+    ch = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead < 0xE0) {
+    extra = 1;
+    ch = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    extra = 2;
+    ch = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    extra = 3;
+    ch = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + extra >= text.size()) return 0;
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    ch = ch << 6 | (c & 0x3F);
+  }
+  const bool overlong = (extra == 2 && ch < 0x800) || (extra == 3 && ch < 0x10000);
+  if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return extra + 1;
+}
+
+// One pass over the line's bytes; the column counts characters.
+class LineTokenizer {
+ public:
+  LineTokenizer(std::string_view line, int lineNumber, std::vector<Token>& tokens)
+      : line_(line), number_(lineNumber), tokens_(tokens) {}
+
+  void run() {
+    while (pos_ < line_.size()) {
+      const auto b = static_cast<unsigned char>(line_[pos_]);
+      if (isBlank(b)) {
+        ++pos_;
+        ++column_;
+      } else if (b == '#') {
+        checkRest();  // a comment is UTF-8 too
+        return;
+      } else if (b == '"') {
+        quoted();
+      } else {
+        word();
+      }
+    }
+  }
+
+ private:
+  Position here() const { return {number_, column_}; }
+
+  // The character at pos_, which must be UTF-8; its length in bytes.
+  size_t character(char32_t& ch) const {
+    const size_t length = decodeUtf8(line_, pos_, ch);
+    if (length == 0) fail(here(), "the text is not UTF-8 here");
+    return length;
+  }
+
+  // Checks the rest of the line from pos_ as UTF-8.
+  void checkRest() {
+    char32_t ch = 0;
+    for (; pos_ < line_.size(); ++column_) pos_ += character(ch);
+  }
+
+  // An error of the line's tokens, which a byte sequence further on that is not UTF-8
+  // comes before.
+  [[noreturn]] void error(Position at, std::string what) {
+    checkRest();
+    fail(at, std::move(what));
+  }
+
+  void word() {
+    const size_t start = pos_;
+    const Position at = here();
+    while (pos_ < line_.size()) {
+      const auto b = static_cast<unsigned char>(line_[pos_]);
+      if (isBlank(b) || b == '#' || b == '"') break;
+      if (isControl(b)) error(here(), "a control character stands here");
+      char32_t ch = 0;
+      const size_t length = character(ch);
+      if (ch == kByteOrderMark)
+        error(here(), "a byte order mark stands here; only the start of the source may hold one");
+      pos_ += length;
+      ++column_;
+    }
+    tokens_.push_back({at, column_, false, line_.substr(start, pos_ - start)});
+  }
+
+  void quoted() {
+    const Position at = here();
+    const size_t start = ++pos_;
+    ++column_;
+    for (;;) {
+      if (pos_ >= line_.size()) error(at, "the string has no closing quote");
+      const auto b = static_cast<unsigned char>(line_[pos_]);
+      if (b == '"') break;
+      if (isControl(b)) error(here(), "a control character stands in the string; write it as \\xHH");
+      if (b == '\\') {
+        const size_t length = escape();
+        pos_ += length;
+        column_ += static_cast<int>(length);  // every character of an escape is one byte
+      } else {
+        char32_t ch = 0;
+        pos_ += character(ch);
+        ++column_;
+      }
+    }
+    const size_t end = pos_++;
+    ++column_;
+    tokens_.push_back({at, column_, true, line_.substr(start, end - start)});
+  }
+
+  // \" \\ or \xHH at pos_: its length.
+  size_t escape() {
+    const auto after = [&](size_t k) {
+      return pos_ + k < line_.size() ? static_cast<unsigned char>(line_[pos_ + k]) : 0;
+    };
+    if (after(1) == '"' || after(1) == '\\') return 2;
+    if (after(1) == 'x' && hexValue(after(2)) >= 0 && hexValue(after(3)) >= 0) return 4;
+    error(here(), "an escape is \\\", \\\\ or \\x and two hexadecimal digits");
+  }
+
+  std::string_view line_;
+  int number_;
+  std::vector<Token>& tokens_;
+  size_t pos_ = 0;
+  int column_ = 1;
+};
 
 }  // namespace
 
-std::u32string decodeUtf8(std::string_view line, int lineNumber) {
-  std::u32string out;
-  for (size_t i = 0; i < line.size();) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    const Position at{lineNumber, static_cast<int>(out.size()) + 1};
-    size_t extra = 0;
-    char32_t ch = lead;
-    if (lead >= 0xC2 && lead < 0xE0) {
-      extra = 1;
-      ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      extra = 2;
-      ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-      extra = 3;
-      ch = lead & 0x07;
-    } else if (lead >= 0x80) {
-      fail(at, "the text is not UTF-8 here");
-    }
-    if (i + extra >= line.size() && extra > 0)
-      fail(at, "the text is not UTF-8 here");
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(line[i + k]);
-      if ((c & 0xC0) != 0x80) fail(at, "the text is not UTF-8 here");
-      ch = ch << 6 | (c & 0x3F);
-    }
-    const bool overlong = (extra == 2 && ch < 0x800) || (extra == 3 && ch < 0x10000);
-    if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-      fail(at, "the text is not UTF-8 here");
-    out += ch;
-    i += extra + 1;
+void tokenizeLine(std::string_view line, int lineNumber, std::vector<Token>& tokens) {
+  tokens.clear();
+  LineTokenizer(line, lineNumber, tokens).run();
+}
+
+bool StringChars::next(StringChar& c) {
+  if (pos_ >= text_.size()) return false;
+  const auto b = static_cast<unsigned char>(text_[pos_]);
+  c.column = column_;
+  c.byte = false;
+  if (b == '\\' && text_[pos_ + 1] != 'x') {
+    c.ch = static_cast<unsigned char>(text_[pos_ + 1]);
+    pos_ += 2;
+    column_ += 2;
+  } else if (b == '\\') {
+    c.ch = static_cast<char32_t>(hexValue(static_cast<unsigned char>(text_[pos_ + 2])) * 16 +
+                                 hexValue(static_cast<unsigned char>(text_[pos_ + 3])));
+    c.byte = true;
+    pos_ += 4;
+    column_ += 4;
+  } else {
+    pos_ += decodeUtf8(text_, pos_, c.ch);
+    ++column_;
   }
-  return out;
+  return true;
 }
 
 int hexValue(char32_t c) {
@@ -59,63 +184,6 @@ int hexValue(char32_t c) {
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
   return -1;
-}
-
-std::vector<Token> LineTokenizer::tokens() {
-  std::vector<Token> tokens;
-  while (i_ < line_.size()) {
-    if (isBlank(line_[i_])) {
-      ++i_;
-    } else if (line_[i_] == '#') {
-      break;
-    } else {
-      tokens.push_back(line_[i_] == '"' ? quoted() : word());
-    }
-  }
-  return tokens;
-}
-
-Token LineTokenizer::word() {
-  Token token;
-  token.at = at(i_);
-  std::u32string word;
-  for (; i_ < line_.size() && !isBlank(line_[i_]) && line_[i_] != '#' && line_[i_] != '"'; ++i_) {
-    if (line_[i_] < 0x20 || line_[i_] == 0x7F) fail(at(i_), "a control character stands here");
-    if (line_[i_] == kByteOrderMark)
-      fail(at(i_), "a byte order mark stands here; only the start of the source may hold one");
-    word += line_[i_];
-  }
-  token.word = toUtf8(word);
-  token.endColumn = at(i_).column;
-  return token;
-}
-
-Token LineTokenizer::quoted() {
-  Token token;
-  token.at = at(i_);
-  token.quoted = true;
-  for (++i_;; ++i_) {
-    if (i_ >= line_.size()) fail(token.at, "the string has no closing quote");
-    const char32_t c = line_[i_];
-    if (c == '"') break;
-    if (c < 0x20 || c == 0x7F)
-      fail(at(i_), "a control character stands in the string; write it as \\xHH");
-    token.string.push_back(c == '\\' ? escape() : StringChar{c, false, at(i_).column});
-  }
-  ++i_;
-  token.endColumn = at(i_).column;
-  return token;
-}
-
-StringChar LineTokenizer::escape() {
-  const int column = at(i_).column;
-  if (i_ + 1 < line_.size() && (line_[i_ + 1] == '"' || line_[i_ + 1] == '\\'))
-    return {line_[++i_], false, column};
-  const int high = i_ + 2 < line_.size() && line_[i_ + 1] == 'x' ? hexValue(line_[i_ + 2]) : -1;
-  const int low = high >= 0 && i_ + 3 < line_.size() ? hexValue(line_[i_ + 3]) : -1;
-  if (low < 0) fail(at(i_), "an escape is \\\", \\\\ or \\x and two hexadecimal digits");
-  i_ += 3;
-  return {static_cast<char32_t>(high * 16 + low), true, column};
 }
 
 }  // namespace mme::source

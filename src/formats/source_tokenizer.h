@@ -1,7 +1,8 @@
-// The menu source read as tokens: each line decoded from UTF-8 and cut into bare words and
-// quoted strings, every error with its line and column.
+// The menu source read as tokens: each line checked as UTF-8 and cut into bare words and
+// quoted strings, views into the line, every error with its line and column.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,7 @@ namespace mme::source {
 
 struct Position {
   int line = 0;
-  int column = 0;
+  int column = 0;  // in characters
 };
 
 struct ReadFailure {
@@ -23,6 +24,19 @@ struct ReadFailure {
   throw ReadFailure{{at.line, at.column, std::move(what)}};
 }
 
+struct Token {
+  Position at;
+  int endColumn = 0;  // the column just after the token
+  bool quoted = false;
+  // A bare word as written, or what stands between a string's quotes, escapes unread.
+  std::string_view text;
+};
+
+// Cuts one line (without its line feed) into `tokens`, bare words and quoted strings up to
+// a '#' outside a string. The whole line must be UTF-8: a byte sequence that is not is the
+// line's error before any other. Throws ReadFailure.
+void tokenizeLine(std::string_view line, int lineNumber, std::vector<Token>& tokens);
+
 // One character of a quoted string: as written, or a byte given as \xHH.
 struct StringChar {
   char32_t ch = 0;
@@ -30,38 +44,20 @@ struct StringChar {
   int column = 0;
 };
 
-struct Token {
-  Position at;
-  int endColumn = 0;  // the column just after the token
-  bool quoted = false;
-  std::string word;                // a bare word, UTF-8
-  std::vector<StringChar> string;  // a quoted string, decoded
-};
+// The characters of a quoted token, which the tokenizer has checked.
+class StringChars {
+ public:
+  explicit StringChars(const Token& token) : text_(token.text), column_(token.at.column + 1) {}
+  // False after the last character.
+  bool next(StringChar& c);
 
-// The line as Unicode characters; a byte sequence that is not UTF-8 is an error.
-std::u32string decodeUtf8(std::string_view line, int lineNumber);
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  int column_;
+};
 
 // The value of a hexadecimal digit, or -1.
 int hexValue(char32_t c);
-
-// Reads one line into tokens, character by character.
-class LineTokenizer {
- public:
-  LineTokenizer(const std::u32string& line, int lineNumber) : line_(line), number_(lineNumber) {}
-
-  // Bare words and quoted strings, up to a '#' outside a string.
-  std::vector<Token> tokens();
-
- private:
-  Position at(size_t index) const { return {number_, static_cast<int>(index) + 1}; }
-  Token word();
-  Token quoted();
-  // \" \\ or \xHH, with i_ on the backslash; leaves i_ on the escape's last character.
-  StringChar escape();
-
-  const std::u32string& line_;
-  int number_;
-  size_t i_ = 0;
-};
 
 }  // namespace mme::source
