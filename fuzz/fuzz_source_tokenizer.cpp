@@ -28,8 +28,9 @@ int characterCount(std::string_view text) {
 void checkToken(const Token& t, std::string_view line, int previousEnd) {
   check(t.text.data() >= line.data() && t.text.data() + t.text.size() <= line.data() + line.size());
   check(t.at.column >= previousEnd);
-  check(t.at.column == characterCount(line.substr(0, static_cast<size_t>(t.text.data() - line.data()))) +
-                           (t.quoted ? 0 : 1));
+  check(t.at.column ==
+        characterCount(line.substr(0, static_cast<size_t>(t.text.data() - line.data()))) +
+            (t.quoted ? 0 : 1));
   check(t.endColumn - t.at.column == characterCount(t.text) + (t.quoted ? 2 : 0));
   if (!t.quoted) return;
   StringChars chars(t);

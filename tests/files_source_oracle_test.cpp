@@ -52,12 +52,49 @@ TEST(MenuSourceOracle, GeneratedDocumentsReadTheSame) {
 }
 
 // Bytes that mean something to the tokenizer or the statements, and bytes that break UTF-8.
-constexpr std::string_view kTelling[] = {
-    "\"",   "\\",       "#",      "\n",   "\t",   "\r", " ",  "\xFF", "\xC3", "\x80", "\xE2\x82",
-    "\x01", "\x7F",     "x",      "0x",   "<",    ">",  "-",  "9",    "\\x",  "\\x0", "\xC3\xA9",
-    "\xEF\xBB\xBF",     "\xE2\x80\x8B",   "menu", "macro", "option", "keys", "follow", "own",
-    "mouse", "Lt_Btn",  "nochange", "none", "sensitivity", "at", "attribute", "[F2]", "+F1",
-    "99999999999999999999", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80\xAF"};
+constexpr std::string_view kTelling[] = {"\"",
+                                         "\\",
+                                         "#",
+                                         "\n",
+                                         "\t",
+                                         "\r",
+                                         " ",
+                                         "\xFF",
+                                         "\xC3",
+                                         "\x80",
+                                         "\xE2\x82",
+                                         "\x01",
+                                         "\x7F",
+                                         "x",
+                                         "0x",
+                                         "<",
+                                         ">",
+                                         "-",
+                                         "9",
+                                         "\\x",
+                                         "\\x0",
+                                         "\xC3\xA9",
+                                         "\xEF\xBB\xBF",
+                                         "\xE2\x80\x8B",
+                                         "menu",
+                                         "macro",
+                                         "option",
+                                         "keys",
+                                         "follow",
+                                         "own",
+                                         "mouse",
+                                         "Lt_Btn",
+                                         "nochange",
+                                         "none",
+                                         "sensitivity",
+                                         "at",
+                                         "attribute",
+                                         "[F2]",
+                                         "+F1",
+                                         "99999999999999999999",
+                                         "\xED\xA0\x80",
+                                         "\xF4\x90\x80\x80",
+                                         "\xE0\x80\xAF"};
 
 // One change at a random place: a byte dropped, a telling text put in or over a byte, a
 // line repeated or moved, the end cut off.
@@ -76,10 +113,11 @@ std::string mutated(std::string source, std::mt19937& random) {
       source.replace(at, 1, telling);
       break;
     case 3: {
-      const size_t start = source.rfind('\n', at) == std::string::npos ? 0 : source.rfind('\n', at) + 1;
+      const size_t start =
+          source.rfind('\n', at) == std::string::npos ? 0 : source.rfind('\n', at) + 1;
       const size_t end = source.find('\n', at);
-      const std::string line = source.substr(start, end == std::string::npos ? std::string::npos
-                                                                             : end - start + 1);
+      const std::string line =
+          source.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
       source.insert(random() % source.size(), line);
       break;
     }

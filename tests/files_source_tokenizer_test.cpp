@@ -53,28 +53,38 @@ TEST(SourceTokenizer, CutsALineIntoWordsAndStrings) {
        "\xC3\xA9t\xC3\xA9@1-4 \"\xE2\x94\x8C\xE2\x94\x80\"@5-9 z@10-11"},
       {"\xF0\x9F\x98\x80 x", "\xF0\x9F\x98\x80@1-2 x@3-4"},
       // C1 controls are characters of a word; the reader quotes them escaped.
-      {"a\xC2\x9B" "b", "a\xC2\x9B" "b@1-4"},
+      {"a\xC2\x9B"
+       "b",
+       "a\xC2\x9B"
+       "b@1-4"},
   };
   for (const TokenCase& c : cases) EXPECT_EQ(tokenized(c.line), c.tokens) << c.line;
 }
 
 TEST(SourceTokenizer, ErrorsNameTheColumn) {
   const TokenCase cases[] = {
-      {"ab\x01" "c", "error: line 7, column 3: a control character stands here"},
+      {"ab\x01"
+       "c",
+       "error: line 7, column 3: a control character stands here"},
       {"ab\x7F", "error: line 7, column 3: a control character stands here"},
       {"\"a\tb\"",
        "error: line 7, column 3: a control character stands in the string; write it as \\xHH"},
       {"x \"open", "error: line 7, column 3: the string has no closing quote"},
-      {"x \"a\\", "error: line 7, column 5: an escape is \\\", \\\\ or \\x and two hexadecimal "
-                  "digits"},
-      {"\"\\x4\"", "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
-                   "digits"},
-      {"\"\\xG0\"", "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
-                    "digits"},
-      {"\"\\n\"", "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
-                  "digits"},
-      {"ab\xEF\xBB\xBF", "error: line 7, column 3: a byte order mark stands here; only the start "
-                         "of the source may hold one"},
+      {"x \"a\\",
+       "error: line 7, column 5: an escape is \\\", \\\\ or \\x and two hexadecimal "
+       "digits"},
+      {"\"\\x4\"",
+       "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
+       "digits"},
+      {"\"\\xG0\"",
+       "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
+       "digits"},
+      {"\"\\n\"",
+       "error: line 7, column 2: an escape is \\\", \\\\ or \\x and two hexadecimal "
+       "digits"},
+      {"ab\xEF\xBB\xBF",
+       "error: line 7, column 3: a byte order mark stands here; only the start "
+       "of the source may hold one"},
       // Bytes that are not UTF-8: a stray continuation, a cut sequence, overlong forms,
       // surrogates, beyond U+10FFFF, bytes that never lead.
       {"\xC3\xA9\x80", "error: line 7, column 2: the text is not UTF-8 here"},

@@ -36,9 +36,9 @@ NameTable namesByText() {
 std::optional<KeyCode> keyCodeNamed(std::string_view name) {
   // Made once, on the first look-up, and never changed.
   static const NameTable names = namesByText();
-  const auto it = std::lower_bound(
-      names.begin(), names.end(), name,
-      [](const std::pair<std::string, KeyCode>& entry, std::string_view n) { return entry.first < n; });
+  const auto it = std::lower_bound(names.begin(), names.end(), name,
+                                   [](const std::pair<std::string, KeyCode>& entry,
+                                      std::string_view n) { return entry.first < n; });
   if (it == names.end() || it->first != name) return std::nullopt;
   return it->second;
 }

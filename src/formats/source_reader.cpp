@@ -1,10 +1,9 @@
 // The menu source read: statements, one a line, into the records of a document.
-#include "formats/menu_source.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "formats/menu_source.h"
 #include "formats/menu_text.h"
 #include "formats/source_key_names.h"
 #include "formats/source_records.h"
@@ -135,7 +134,7 @@ class StatementReader {
     if (word == "menu" && !macroOnly) return reference(TargetKind::Menu);
     if (word == "macro") return reference(TargetKind::Macro);
     fail(t.at, std::string(what) + " takes " +
-                   (macroOnly        ? "none or macro"
+                   (macroOnly       ? "none or macro"
                     : allowNoChange ? "none, nochange, menu or macro"
                                     : "none, menu or macro"));
   }
@@ -183,8 +182,8 @@ class StatementReader {
   }
 
   SlotSetting reference(TargetKind kind) {
-    const Token& t = next(kind == TargetKind::Menu ? "a menu's title or number"
-                                                   : "a macro's title or number");
+    const Token& t =
+        next(kind == TargetKind::Menu ? "a menu's title or number" : "a macro's title or number");
     Reference ref;
     ref.at = t.at;
     ref.kind = kind;

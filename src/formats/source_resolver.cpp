@@ -29,11 +29,13 @@ class TitleIndex {
   }
   // The records titled `title`: [first, last) of the entries.
   std::pair<size_t, size_t> find(std::string_view title) const {
-    const auto first = std::lower_bound(entries_.begin(), entries_.end(), title,
-                                        [](const Entry& e, std::string_view t) { return e.first < t; });
+    const auto first =
+        std::lower_bound(entries_.begin(), entries_.end(), title,
+                         [](const Entry& e, std::string_view t) { return e.first < t; });
     auto last = first;
     while (last != entries_.end() && last->first == title) ++last;
-    return {static_cast<size_t>(first - entries_.begin()), static_cast<size_t>(last - entries_.begin())};
+    return {static_cast<size_t>(first - entries_.begin()),
+            static_cast<size_t>(last - entries_.begin())};
   }
   size_t record(size_t entry) const { return entries_[entry].second; }
 
@@ -127,7 +129,8 @@ class DocumentBuilder {
       global.targets[slot] = target(source_.slots[slot], global.targets[slot]);
       if (!isMovementSlot(slot)) global.kinds[slot] = kindOf(global.targets[slot]);
     }
-    if (source_.sensitivity) std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
+    if (source_.sensitivity)
+      std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
   }
 
   void options(const SourceMenu& source, PopupMenu& menu) const {

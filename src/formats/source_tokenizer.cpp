@@ -117,7 +117,8 @@ class LineTokenizer {
       if (pos_ >= line_.size()) error(at, "the string has no closing quote");
       const auto b = static_cast<unsigned char>(line_[pos_]);
       if (b == '"') break;
-      if (isControl(b)) error(here(), "a control character stands in the string; write it as \\xHH");
+      if (isControl(b))
+        error(here(), "a control character stands in the string; write it as \\xHH");
       if (b == '\\') {
         const size_t length = escape();
         pos_ += length;
