@@ -86,7 +86,8 @@ class StatementReader {
     size_t length = 0;
     StringChars chars(t);
     for (StringChar c; chars.next(c); ++length) {
-      const int code = c.byte ? static_cast<int>(c.ch) : unicodeToCp437(c.ch);
+      const bool plain = c.byte || (c.ch >= 0x20 && c.ch < 0x7F);
+      const int code = plain ? static_cast<int>(c.ch) : unicodeToCp437(c.ch);
       const Position at{t.at.line, c.column};
       if (code < 0) fail(at, "this character is not in code page 437");
       if (code == 0) fail(at, "a title cannot hold the byte 00");

@@ -99,8 +99,8 @@ class LineTokenizer {
       const auto b = static_cast<unsigned char>(line_[pos_]);
       if (isBlank(b) || b == '#' || b == '"') break;
       if (isControl(b)) error(here(), "a control character stands here");
-      char32_t ch = 0;
-      const size_t length = character(ch);
+      char32_t ch = b;
+      const size_t length = b < 0x80 ? 1 : character(ch);
       if (ch == kByteOrderMark)
         error(here(), "a byte order mark stands here; only the start of the source may hold one");
       pos_ += length;
@@ -124,8 +124,8 @@ class LineTokenizer {
         pos_ += length;
         column_ += static_cast<int>(length);  // every character of an escape is one byte
       } else {
-        char32_t ch = 0;
-        pos_ += character(ch);
+        char32_t ch = b;
+        pos_ += b < 0x80 ? 1 : character(ch);
         ++column_;
       }
     }
@@ -158,8 +158,7 @@ void tokenizeLine(std::string_view line, int lineNumber, std::vector<Token>& tok
   LineTokenizer(line, lineNumber, tokens).run();
 }
 
-bool StringChars::next(StringChar& c) {
-  if (pos_ >= text_.size()) return false;
+bool StringChars::nextEscapedOrWide(StringChar& c) {
   const auto b = static_cast<unsigned char>(text_[pos_]);
   c.column = column_;
   c.byte = false;
@@ -174,7 +173,8 @@ bool StringChars::next(StringChar& c) {
     pos_ += 4;
     column_ += 4;
   } else {
-    pos_ += decodeUtf8(text_, pos_, c.ch);
+    c.ch = b;
+    pos_ += b < 0x80 ? 1 : decodeUtf8(text_, pos_, c.ch);
     ++column_;
   }
   return true;

@@ -49,9 +49,18 @@ class StringChars {
  public:
   explicit StringChars(const Token& token) : text_(token.text), column_(token.at.column + 1) {}
   // False after the last character.
-  bool next(StringChar& c);
+  bool next(StringChar& c) {
+    if (pos_ >= text_.size()) return false;
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    if (b == '\\' || b >= 0x80) return nextEscapedOrWide(c);
+    c = {b, false, column_++};  // the common case inline: a plain ASCII character
+    ++pos_;
+    return true;
+  }
 
  private:
+  bool nextEscapedOrWide(StringChar& c);
+
   std::string_view text_;
   size_t pos_ = 0;
   int column_;
