@@ -140,7 +140,7 @@ class DocumentBuilder {
       MenuOption* option = appendOption(menu, o.title.text);
       setKeys(option->seq, o.keys);
       option->followTarget = target(o.follow, Target());
-      option->followKind = option->followTarget.isNone() ? 0 : kindOf(option->followTarget);
+      option->followKind = option->followTarget.isNone() ? char{0} : kindOf(option->followTarget);
       MouseState& state = option->mouseState;
       for (int slot = 0; slot < kSlotCount; ++slot) {
         state.targets[slot] = target(o.slots[slot], Target::noChange());

@@ -133,6 +133,7 @@ class TextCursor {
   static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
   // The bytes [from, to) hold one line break or more, each LF then CR.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the two ends of a range
   void checkLineEnd(size_t from, size_t to) {
     bool sawBreak = false;
     for (size_t i = from; i < to; ++i) {
@@ -442,7 +443,7 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
   const int follow = in.skipToAnyAfterLineEnd("XU^");
   if (follow == 'X' && readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget,
                                            nullptr, RecordName{"the follow action", 0, &what}))
-    option.followKind = option.followTarget.isNone() ? 0 : kindOf(option.followTarget);
+    option.followKind = option.followTarget.isNone() ? char{0} : kindOf(option.followTarget);
   const int own = in.skipToAnyAfterLineEnd("RU^");
   if (own != 'R') {
     if (in.observed() && (follow < 0 || own < 0))
