@@ -33,6 +33,26 @@
 #include "term/frame_writer.h"
 #include "term/terminal_host.h"
 
+// Every allocation this process makes and its bytes, counted for the allocations of a
+// hover event and of a read. The benchmark's own code allocates nothing while a count runs.
+namespace {
+std::atomic<uint64_t> allocationCount{0};
+std::atomic<uint64_t> allocatedBytes{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -163,6 +183,45 @@ void fileFigures() {
   std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
 }
 
+// The allocations and their bytes while `work` runs.
+struct Allocations {
+  uint64_t count = 0;
+  uint64_t bytes = 0;
+};
+template <class Work>
+Allocations allocationsOf(Work work) {
+  const uint64_t count = allocationCount.load(), bytes = allocatedBytes.load();
+  work();
+  return {allocationCount.load() - count, allocatedBytes.load() - bytes};
+}
+
+// The document of a text file read from its source, as mmetool import reads it.
+void importSource(const std::string& source) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  mme::readMenuSource(source, doc);
+}
+
+// The document read from its text file, as mmetool compile reads it.
+void compileText(const std::string& text) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  QuietReporter reporter;
+  mme::initDocument(doc, state);
+  mme::readMenuText(doc, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                    reporter);
+}
+
+// The source of a document's text file, as mmetool export writes it.
+std::string sourceOf(const std::string& text) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  QuietReporter reporter;
+  loadText(doc, state, text, reporter);
+  return mme::menuSourceText(doc);
+}
+
 void sourceFigures() {
   std::printf("\nSource: export + import (text read, source written, source read, text written)\n");
   std::printf("%6s %10s %10s %12s %12s\n", "size", "text B", "source B", "us/doc", "ns/byte");
@@ -179,27 +238,58 @@ void sourceFigures() {
   }
   std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
               eighth / first, last / first);
+
+  std::printf(
+      "\nReaders: import (the source read) against compile (the text file read), in turn\n");
+  std::printf("%6s %12s %12s %8s %14s %14s %12s %12s\n", "size", "import ns/B", "compile ns/B",
+              "ratio", "import allocs", "compile allocs", "import /KB", "compile /KB");
+  for (int scale : kScales) {
+    const std::string text = documentText(scale);
+    const std::string source = sourceOf(text);
+    const double perTextByte = 1e9 / static_cast<double>(text.size());
+    // Interleaved, so that both see the same state of the machine.
+    double import = 0, compile = 0;
+    for (int round = 0; round < 3; ++round) {
+      import += medianSeconds([&] { importSource(source);
+    });
+    compile += medianSeconds([&] { compileText(text); });
+  }
+  const Allocations imported = allocationsOf([&] { importSource(source); });
+  const Allocations compiled = allocationsOf([&] { compileText(text); });
+  std::printf("%5dx %12.2f %12.2f %8.2f %14llu %14llu %12.1f %12.1f\n", scale,
+              import / 3 * perTextByte, compile / 3 * perTextByte, import / compile,
+              static_cast<unsigned long long>(imported.count),
+              static_cast<unsigned long long>(compiled.count),
+              static_cast<double>(imported.count) * 1024 / static_cast<double>(source.size()),
+              static_cast<double>(compiled.count) * 1024 / static_cast<double>(text.size()));
+  if (scale == kScales[std::size(kScales) - 1])
+    std::printf(
+        "%dx: import allocates %.1f MB for a %zu-byte source, compile %.1f MB for a "
+        "%zu-byte text file\n",
+        scale, static_cast<double>(imported.bytes) / 1e6, source.size(),
+        static_cast<double>(compiled.bytes) / 1e6, text.size());
+}
+std::printf("ns per byte of the document's text file for both; allocations per KB read.\n");
+}
+
+// Load of a text file of about 1 MB, as Load reads it and Save lays it out.
+void largeLoadFigures() {
+  const std::string text = documentText(150);
+  const double seconds = medianSeconds([&] {
+    mme::MenuData doc;
+    mme::EditorState state;
+    QuietReporter reporter;
+    loadText(doc, state, text, reporter);
+  });
+  const Allocations load = allocationsOf([&] { compileText(text); });
+  std::printf(
+      "\nLoad of a %zu-byte text file (read + layout): %.2f ms; the read makes %llu "
+      "allocations (%.1f per KB)\n",
+      text.size(), seconds * 1e3, static_cast<unsigned long long>(load.count),
+      static_cast<double>(load.count) * 1024 / static_cast<double>(text.size()));
 }
 
 }  // namespace
-
-// Every allocation this process makes, counted for the allocations of a hover event. The
-// benchmark's own code allocates nothing while a count runs.
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -610,7 +700,7 @@ void floodFigures(const std::string& mme) {
 
 }  // namespace
 
-// With an argument, only that figure: files, source, frames, allocations, idle or flood.
+// With an argument, only that figure: files, source, load, frames, allocations, idle or flood.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
@@ -618,6 +708,7 @@ int main(int argc, char** argv) {
   const auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
   if (wanted("files")) fileFigures();
   if (wanted("source")) sourceFigures();
+  if (wanted("load")) largeLoadFigures();
   if (wanted("frames")) frameFigures();
   if (wanted("allocations")) allocationFigures();
   if (wanted("idle")) idleAndLatencyFigures(mme);

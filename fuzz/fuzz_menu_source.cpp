@@ -1,5 +1,6 @@
-// Any byte stream as menu source, as mmetool import reads it. What it reads is written as a
-// text file, exported again and imported again: the second text file must be the first.
+// Any byte stream as menu source, as mmetool import reads it. The reader's first form (the
+// tests' oracle) reads it to the same document or the same error. What it reads is written
+// as a text file, exported again and imported again: the second text file must be the first.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,19 @@
 #include "formats/menu_text.h"
 #include "model/checks.h"
 #include "model/document.h"
+#include "support/reference_source_reader.h"
 
 namespace {
+
+// The error, or the document's content.
+template <class Reader>
+std::string outcome(std::string_view source, Reader read) {
+  mme::MenuData doc;
+  mme::EditorState state;
+  mme::initDocument(doc, state);
+  if (const auto error = read(source, doc)) return "error: " + error->text();
+  return mme::menuTextContent(doc);
+}
 
 bool imported(std::string_view source, std::string& text) {
   mme::MenuData doc;
@@ -38,6 +50,8 @@ std::string exported(std::string_view source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
+  if (outcome(source, mme::readMenuSource) != outcome(source, mmetest::referenceReadMenuSource))
+    std::abort();
   std::string first;
   if (!imported(source, first)) return 0;
   std::string second;

@@ -15,7 +15,7 @@ rm -rf "$profiles"
 mkdir -p "$profiles"
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
   fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor fuzz_tryout:image
-  fuzz_menu_source:menu_source)
+  fuzz_menu_source:menu_source fuzz_source_tokenizer:source_tokenizer)
 objects=()
 for pair in "${targets[@]}"; do
   target=${pair%%:*}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for SECONDS (default 300) from its seed corpus, with the dictionary
-# fuzz/CORPUS.dict where there is one (the words and sequences of its input), and every input
+# fuzz/CORPUS.dict where there is one (the words and sequences of its input; a third field
+# names another), and every input
 # in fuzz/regressions/ through every target. New inputs go to a scratch directory, never into
 # the repository. Exits non-zero when a target crashes, hangs or trips a sanitizer.
 set -euo pipefail
@@ -12,13 +13,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
   fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor fuzz_tryout:image
-  fuzz_menu_source:menu_source fuzz_web_host:web_events)
+  fuzz_menu_source:menu_source fuzz_source_tokenizer:source_tokenizer:menu_source
+  fuzz_web_host:web_events)
 for pair in "${targets[@]}"; do
-  target=${pair%%:*}
-  corpus=${pair##*:}
+  IFS=: read -r target corpus words <<<"$pair"
+  words=${words:-$corpus}
   bin=build-fuzz/bin/$target
   dict=()
-  [ -f "fuzz/$corpus.dict" ] && dict=(-dict="fuzz/$corpus.dict")
+  [ -f "fuzz/$words.dict" ] && dict=(-dict="fuzz/$words.dict")
   if compgen -G "fuzz/regressions/*" >/dev/null; then
     "$bin" -runs=0 fuzz/regressions/* 2>"$scratch/$target.regressions.log" ||
       { cat "$scratch/$target.regressions.log"; exit 1; }

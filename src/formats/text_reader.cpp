@@ -1,19 +1,17 @@
+// The menu text file read: Load's reader, every correction and guess told to the observer.
 #include "formats/menu_text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
+#include <string>
 #include <utility>
-
-#include "formats/menu_image.h"
+#include <vector>
 
 namespace mme {
 
 namespace {
-
-constexpr const char* kLineBreak = "\n\r";  // line feed first, then carriage return
 
 bool isMovementSlot(int slot) {
   return slot >= Up_Active;
@@ -25,128 +23,19 @@ char kindOf(const Target& t) {
   return '0';
 }
 
-// The numbers and own-state marks the text gives the records: those the last layout left in
-// them, or, for a document amid editing, its list positions and its options' own states as
-// the next layout will judge them.
-class TextNumbers {
- public:
-  TextNumbers() = default;
-  explicit TextNumbers(const MenuData& doc) : byPosition_(true) {
-    int number = 0;
-    for (const PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next)
-      positions_[m] = ++number;
-    number = 0;
-    for (const Macro* m = doc.macros.first; m != nullptr && m->next != nullptr; m = m->next)
-      positions_[m] = ++number;
+// What a notice calls the record it is about ("option 3 of menu 2"), put into words only
+// when a notice is raised: a read without one builds no text.
+struct RecordName {
+  const char* word;
+  int number = 0;                  // none when 0
+  const RecordName* of = nullptr;  // the record this one belongs to
+  std::string text() const {
+    std::string out = word;
+    if (number != 0) out += ' ' + std::to_string(number);
+    if (of != nullptr) out += " of " + of->text();
+    return out;
   }
-
-  int of(const Target& t) const {
-    const Titled* record = t.record();
-    if (record == nullptr) return 0;
-    if (byPosition_) {
-      const auto it = positions_.find(record);
-      return it != positions_.end() ? it->second : 0;
-    }
-    if (const PopupMenu* m = t.menu()) return m->number;
-    if (const Macro* m = t.macro()) return m->number;
-    return 0;
-  }
-  bool ownState(const MenuOption& option) const {
-    return byPosition_ ? hasOwnMouseState(option.mouseState) : option.ownMouseState == 1;
-  }
-
- private:
-  bool byPosition_ = false;
-  std::unordered_map<const Titled*, int> positions_;
 };
-
-void appendNumber(std::string& out, int64_t value) {
-  out += std::to_string(value);
-}
-
-// " X00 ", " X01 ", " X<kind><number> "; a movement slot names a macro, kind 2.
-void appendReference(std::string& out, const Target& t, int slot, const TextNumbers& numbers) {
-  out += " X";
-  if (t.isNone()) {
-    out += "00";
-  } else if (t.isNoChange()) {
-    out += "01";
-  } else {
-    out += isMovementSlot(slot) ? kKindMacro : kindOf(t);
-    appendNumber(out, numbers.of(t));
-  }
-  out += ' ';
-}
-
-void appendSlots(std::string& out, const MouseState& state, const TextNumbers& numbers) {
-  for (int slot = 0; slot < kSlotCount; ++slot)
-    appendReference(out, state.targets[slot], slot, numbers);
-}
-
-void appendTitleLine(std::string& out, const char* title) {
-  out += kLineBreak;
-  out += " T :";
-  out.append(title, strnlen(title, kMaxTitle));
-  out += '\t';
-}
-
-void appendKeys(std::string& out, const KeySequence& seq) {
-  for (int i = 0; i < seq.keyCount; ++i) encodeTextKey(seq.keys[i], out);
-}
-
-void appendMacro(std::string& out, const Macro& macro) {
-  appendTitleLine(out, macro.title);
-  out += ' ';
-  appendNumber(out, macro.seq.keyCount);
-  out += ' ';
-  out += kLineBreak;
-  out += " S";
-  appendKeys(out, macro.seq);
-  out += 'S';
-}
-
-void appendOption(std::string& out, const MenuOption& option, const TextNumbers& numbers) {
-  appendTitleLine(out, option.title);
-  out += ' ';
-  appendNumber(out, option.seq.keyCount);
-  out += ' ';
-  out += kLineBreak;
-  if (option.seq.keyCount > 0) {
-    out += " S";
-    appendKeys(out, option.seq);
-    out += 'S';
-  }
-  out += kLineBreak;
-  if (option.followTarget.isNone()) {
-    out += " U";
-  } else {
-    appendReference(out, option.followTarget, Lt_Btn, numbers);
-  }
-  out += kLineBreak;
-  if (numbers.ownState(option)) {
-    out += " R ";
-    appendNumber(out, option.mouseState.xSensitivity);
-    out += ' ';
-    appendNumber(out, option.mouseState.ySensitivity);
-    out += ' ';
-    appendSlots(out, option.mouseState, numbers);
-  } else {
-    out += " U";
-  }
-}
-
-void appendMenu(std::string& out, const PopupMenu& menu, const TextNumbers& numbers) {
-  appendTitleLine(out, menu.title);
-  for (int16_t value : {menu.attribute, menu.optionCount, menu.x, menu.y}) {
-    out += ' ';
-    appendNumber(out, value);
-  }
-  out += ' ';
-  int written = 0;
-  for (const MenuOption* o = menu.firstOption;
-       o != nullptr && o->next != nullptr && written < menu.optionCount; o = o->next, ++written)
-    appendOption(out, *o, numbers);
-}
 
 // The reader's view of the file: a position that never passes the end, and the observer
 // that hears what the read corrects or guesses.
@@ -244,6 +133,7 @@ class TextCursor {
   static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
   // The bytes [from, to) hold one line break or more, each LF then CR.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the two ends of a range
   void checkLineEnd(size_t from, size_t to) {
     bool sawBreak = false;
     for (size_t i = from; i < to; ++i) {
@@ -329,7 +219,7 @@ int64_t readCount(TextCursor& in, int64_t current, const char* name) {
 
 // The bytes up to the next TAB, after the next ':'; a longer title is cut to 25. False
 // when the end of the file comes first.
-bool readTitle(TextCursor& in, char (&title)[kTitleSize], const std::string& what) {
+bool readTitle(TextCursor& in, char (&title)[kTitleSize], const RecordName& what) {
   if (!in.skipToAfterLineEnd(':')) return false;
   const size_t at = in.position();
   int length = 0;
@@ -339,7 +229,7 @@ bool readTitle(TextCursor& in, char (&title)[kTitleSize], const std::string& wha
     if (length < kMaxTitle) title[length++] = static_cast<char>(b);
   title[length] = '\0';
   if (total > kMaxTitle)
-    in.notice(at, "the title of " + what + " has " + std::to_string(total) +
+    in.notice(at, "the title of " + what.text() + " has " + std::to_string(total) +
                       " characters; it is cut to 25");
   return b >= 0;
 }
@@ -358,21 +248,21 @@ bool keepsKey(KeyCode k) {
   return k != 0 && k != -1 && k >= -255;
 }
 
-void readKeys(TextCursor& in, int64_t count, KeySequence& seq, const std::string& what) {
+void readKeys(TextCursor& in, int64_t count, KeySequence& seq, const RecordName& what) {
   std::vector<KeyCode> kept;
   kept.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(in.remaining()))));
   for (int64_t i = 0; i < count; ++i) {
     const size_t at = in.position();
     const std::optional<KeyCode> k = decodeTextKey(in);
     if (!k) {
-      in.notice(at, "the file ends inside the keys of " + what + ": " + std::to_string(i) +
+      in.notice(at, "the file ends inside the keys of " + what.text() + ": " + std::to_string(i) +
                         " of " + std::to_string(count) + " keys read");
       break;
     }
     if (keepsKey(*k)) {
       kept.push_back(*k);
     } else {
-      in.notice(at, "key code " + std::to_string(*k) + " of " + what + " is dropped");
+      in.notice(at, "key code " + std::to_string(*k) + " of " + what.text() + " is dropped");
     }
   }
   seq.clear();
@@ -384,21 +274,21 @@ void readKeys(TextCursor& in, int64_t count, KeySequence& seq, const std::string
 
 // The writer closes key data with 'S', which the next skip passes over anyway. Another byte
 // there means that the count and the keys disagree: the keys ran into the next field.
-void closeKeys(TextCursor& in, const std::string& what) {
+void closeKeys(TextCursor& in, const RecordName& what) {
   if (in.peek() == 'S') {
     in.take();
   } else if (in.peek() >= 0) {
-    in.notice(in.position(), "the key data of " + what +
+    in.notice(in.position(), "the key data of " + what.text() +
                                  " does not end with S here: its key count does not match its "
                                  "keys");
   }
 }
 
-[[nodiscard]] bool readKeyCount(TextCursor& in, int64_t& count, const std::string& what) {
+[[nodiscard]] bool readKeyCount(TextCursor& in, int64_t& count, const RecordName& what) {
   const size_t at = in.position();
   count = readCount(in, 0, "a key count");
   if (count >= 0 && count <= kMaxFileKeyCount) return true;
-  in.notice(at, "key count " + in.written(count) + " of " + what + " is outside 0 to 32759");
+  in.notice(at, "key count " + in.written(count) + " of " + what.text() + " is outside 0 to 32759");
   return false;
 }
 
@@ -421,8 +311,8 @@ std::string describeTarget(const Target& t) {
 
 // A reference field other than the writer's " X00 ", " X01 " (where no change is kept) and
 // " X1n "/" X2n " with n in its list reads as something the file did not plainly say.
-void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kind,
-                    int64_t number, SlotRule rule, const Target& result, const std::string& what) {
+void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kind, int64_t number,
+                    SlotRule rule, const Target& result, const RecordName& what) {
   const bool plain =
       (kind == '0' && number == 0) || (kind == '0' && number == 1 && rule.keepsNoChange) ||
       (kind == kKindMenu && !rule.macroOnly && inList(number, index.menus.size())) ||
@@ -430,19 +320,19 @@ void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kin
   if (plain) return;
   std::string field = "X";
   field += kind >= 0x20 && kind < 0x7F ? static_cast<char>(kind) : '?';
-  in.notice(at, what + ": " + field + in.written(number) + " reads as " +
-                    describeTarget(result));
+  in.notice(
+      at, what.text() + ": " + field + in.written(number) + " reads as " + describeTarget(result));
 }
 
 // The rest of a reference field after its X: the kind byte and the number. Nothing is set
 // unless both are there.
 bool readReferenceAfterX(TextCursor& in, const TargetIndex& index, SlotRule rule, Target& target,
-                         char* kind, const std::string& what) {
+                         char* kind, const RecordName& what) {
   const size_t at = in.position() - 1;
   const int kindByte = in.take();
   int64_t number = 0;
   if (kindByte < 0 || !in.readNumber(number)) {
-    in.notice(at, what + " has no kind and number; it keeps " + describeTarget(target));
+    in.notice(at, what.text() + " has no kind and number; it keeps " + describeTarget(target));
     return false;
   }
   target = applySlotRule(resolveTarget(index, kindByte, number), rule);
@@ -452,12 +342,12 @@ bool readReferenceAfterX(TextCursor& in, const TargetIndex& index, SlotRule rule
 }
 
 void readSlots(TextCursor& in, const TargetIndex& index, MouseState& state, bool own,
-               const std::string& what) {
+               const RecordName& what) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const SlotRule rule{own, isMovementSlot(slot)};
-    const std::string name = std::string(kSlotNames[slot]) + " of " + what;
+    const RecordName name{kSlotNames[slot], 0, &what};
     if (!in.skipTo('X')) {
-      in.notice(in.position(), "the file ends before " + name);
+      in.notice(in.position(), "the file ends before " + name.text());
       return;
     }
     readReferenceAfterX(in, index, rule, state.targets[slot],
@@ -507,10 +397,10 @@ void replaceMenus(MenuData& doc, TargetIndex& index, int16_t count) {
   doc.menuCount = count;
 }
 
-bool readMacro(TextCursor& in, Macro& macro, const std::string& what) {
+bool readMacro(TextCursor& in, Macro& macro, const RecordName& what) {
   int64_t count = 0;
   if (!readTitle(in, macro.title, what)) {
-    in.notice(in.position(), "the file ends where the title of " + what + " is due");
+    in.notice(in.position(), "the file ends where the title of " + what.text() + " is due");
     return false;
   }
   if (!readKeyCount(in, count, what)) return false;
@@ -528,7 +418,7 @@ bool validSensitivities(TextCursor& in, size_t at, const MouseState& state) {
 }
 
 bool readOwnMouseState(TextCursor& in, const TargetIndex& index, MenuOption& option,
-                       const std::string& what) {
+                       const RecordName& what) {
   const size_t at = in.position();
   if (!readField(in, option.mouseState.xSensitivity, "an X sensitivity") ||
       !readField(in, option.mouseState.ySensitivity, "a Y sensitivity"))
@@ -539,10 +429,10 @@ bool readOwnMouseState(TextCursor& in, const TargetIndex& index, MenuOption& opt
 }
 
 bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
-                const std::string& what) {
+                const RecordName& what) {
   // An end of file here leaves the rest as it is.
   if (!readTitle(in, option.title, what))
-    in.notice(in.position(), "the file ends inside " + what + "; the rest is left as it is");
+    in.notice(in.position(), "the file ends inside " + what.text() + "; the rest is left as it is");
   int64_t count = 0;
   if (!readKeyCount(in, count, what)) return false;
   if (count > 0) {
@@ -552,17 +442,18 @@ bool readOption(TextCursor& in, const TargetIndex& index, MenuOption& option,
   }
   const int follow = in.skipToAnyAfterLineEnd("XU^");
   if (follow == 'X' && readReferenceAfterX(in, index, SlotRule{false, false}, option.followTarget,
-                                           nullptr, "the follow action of " + what))
-    option.followKind = option.followTarget.isNone() ? 0 : kindOf(option.followTarget);
+                                           nullptr, RecordName{"the follow action", 0, &what}))
+    option.followKind = option.followTarget.isNone() ? char{0} : kindOf(option.followTarget);
   const int own = in.skipToAnyAfterLineEnd("RU^");
   if (own != 'R') {
     if (in.observed() && (follow < 0 || own < 0))
-      in.notice(in.position(), "the file ends inside " + what + "; the rest is left as it is");
+      in.notice(in.position(),
+                "the file ends inside " + what.text() + "; the rest is left as it is");
     option.ownMouseState = 0xFF;
     return true;
   }
   option.ownMouseState = 1;
-  return readOwnMouseState(in, index, option, "the own mouse state of " + what);
+  return readOwnMouseState(in, index, option, RecordName{"the own mouse state", 0, &what});
 }
 
 void buildOptionList(PopupMenu& menu) {
@@ -577,8 +468,7 @@ void buildOptionList(PopupMenu& menu) {
 
 // The layout pass of a save keeps every pop-up on the screen; a position it would change
 // is noticed at the menu's numbers.
-void checkMenuLocation(TextCursor& in, size_t at, const PopupMenu& menu,
-                       const std::string& what) {
+void checkMenuLocation(TextCursor& in, size_t at, const PopupMenu& menu, const RecordName& what) {
   PopupMenu probe;
   probe.x = menu.x;
   probe.y = menu.y;
@@ -586,14 +476,15 @@ void checkMenuLocation(TextCursor& in, size_t at, const PopupMenu& menu,
   probe.optionCount = menu.optionCount;
   clampMenuLocation(probe);
   if (probe.x != menu.x || probe.y != menu.y)
-    in.notice(at, "the pop-up of " + what + " at column " + std::to_string(menu.x) + ", row " +
-                      std::to_string(menu.y) + " is moved to column " + std::to_string(probe.x) +
-                      ", row " + std::to_string(probe.y) + " to stay on the screen");
+    in.notice(at, "the pop-up of " + what.text() + " at column " + std::to_string(menu.x) +
+                      ", row " + std::to_string(menu.y) + " is moved to column " +
+                      std::to_string(probe.x) + ", row " + std::to_string(probe.y) +
+                      " to stay on the screen");
 }
 
-bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu, const std::string& what) {
+bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu, const RecordName& what) {
   if (!readTitle(in, menu.title, what)) {
-    in.notice(in.position(), "the file ends where the title of " + what + " is due");
+    in.notice(in.position(), "the file ends where the title of " + what.text() + " is due");
     return false;
   }
   const size_t numbers = in.position();
@@ -602,12 +493,12 @@ bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu, const s
   for (int16_t* value : {&menu.attribute, &menu.optionCount, &menu.x, &menu.y})
     if (!readField(in, *value, names[field++])) return false;
   if (menu.attribute < 0 || menu.attribute > 255) {
-    in.notice(numbers, "attribute " + std::to_string(menu.attribute) + " of " + what +
+    in.notice(numbers, "attribute " + std::to_string(menu.attribute) + " of " + what.text() +
                            " is outside 0 to 255");
     return false;
   }
   if (menu.optionCount < 0 || menu.optionCount > kMaxOptions) {
-    in.notice(numbers, "option count " + std::to_string(menu.optionCount) + " of " + what +
+    in.notice(numbers, "option count " + std::to_string(menu.optionCount) + " of " + what.text() +
                            " is outside 0 to 20");
     return false;
   }
@@ -615,8 +506,7 @@ bool readMenu(TextCursor& in, const TargetIndex& index, PopupMenu& menu, const s
   menu.popupWidth = static_cast<int16_t>(strnlen(menu.title, kMaxTitle));
   int number = 1;
   for (MenuOption* o = menu.firstOption; o->next != nullptr; o = o->next, ++number) {
-    if (!readOption(in, index, *o, "option " + std::to_string(number) + " of " + what))
-      return false;
+    if (!readOption(in, index, *o, RecordName{"option", number, &what})) return false;
     menu.popupWidth = std::max(menu.popupWidth, static_cast<int16_t>(strnlen(o->title, kMaxTitle)));
   }
   if (in.observed()) checkMenuLocation(in, numbers, menu, what);
@@ -655,13 +545,13 @@ bool readDocument(TextCursor& in, MenuData& doc) {
   TargetIndex index;
   replaceMacros(doc, index, static_cast<int16_t>(macros));
   if (menus > 0) replaceMenus(doc, index, static_cast<int16_t>(menus));
-  readSlots(in, index, global, false, "the global mouse state");
+  readSlots(in, index, global, false, RecordName{"the global mouse state"});
   int number = 1;
   for (Macro* m : index.macros)
-    if (!readMacro(in, *m, "macro " + std::to_string(number++))) return false;
+    if (!readMacro(in, *m, RecordName{"macro", number++})) return false;
   number = 1;
   for (PopupMenu* m : index.menus)
-    if (!readMenu(in, index, *m, "menu " + std::to_string(number++))) return false;
+    if (!readMenu(in, index, *m, RecordName{"menu", number++})) return false;
   if (in.observed()) {
     // The writer ends with the blank after the last number; anything else there is unread.
     const size_t rest = in.nextNonWhiteSpace();
@@ -672,62 +562,6 @@ bool readDocument(TextCursor& in, MenuData& doc) {
 }
 
 }  // namespace
-
-void encodeTextKey(KeyCode code, std::string& out) {
-  if (code <= -129) {
-    out += '\xFF';
-    out += static_cast<char>((code + 128) & 0xFF);
-  } else {
-    out += static_cast<char>(code & 0xFF);
-  }
-}
-
-namespace {
-
-std::string textBytes(const MenuData& doc, const TextNumbers& numbers) {
-  std::string out;
-  const MouseState& global = doc.globalMouseState;
-  // " %d %d " twice: the sensitivities, then the menu and the macro count.
-  for (auto [first, second] : {std::pair<int16_t, int16_t>{global.xSensitivity, global.ySensitivity},
-                               std::pair<int16_t, int16_t>{doc.menuCount, doc.macroCount}}) {
-    out += ' ';
-    appendNumber(out, first);
-    out += ' ';
-    appendNumber(out, second);
-    out += ' ';
-  }
-  appendSlots(out, global, numbers);
-  int written = 0;
-  for (const Macro* m = doc.macros.first;
-       m != nullptr && m->next != nullptr && written < doc.macroCount; m = m->next, ++written)
-    appendMacro(out, *m);
-  for (const PopupMenu* m = doc.menus.first; m != nullptr && m->next != nullptr; m = m->next)
-    appendMenu(out, *m, numbers);
-  return out;
-}
-
-}  // namespace
-
-std::string menuTextBytes(const MenuData& doc) {
-  return textBytes(doc, TextNumbers());
-}
-
-std::string menuTextContent(const MenuData& doc) {
-  return textBytes(doc, TextNumbers(doc));
-}
-
-int writeMenuText(const MenuData& doc, ByteSink& sink) {
-  const std::string bytes = menuTextBytes(doc);
-  const bool written = sink.write(bytes.data(), static_cast<int>(bytes.size()));
-  const bool closed = sink.close();
-  return written && closed ? 0 : -1;
-}
-
-std::string menuTextName(const char* name) {
-  const char* dot = std::strchr(name, '.');
-  std::string base = dot != nullptr ? std::string(name, dot) : std::string(name);
-  return base + ".TMT";
-}
 
 Target resolveTarget(const TargetIndex& index, int kind, int64_t number) {
   // A kind the file format does not know names nothing, whatever its number.
