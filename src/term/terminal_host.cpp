@@ -58,7 +58,10 @@ TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskF
     : terminal_(inFd, outFd),
       colours_(colours),
       mayAskForSize_(mayAskForSize),
-      tooSmall_(tooSmall(terminal_.size())) {}
+      tooSmall_(tooSmall(terminal_.size())) {
+  pending_.reserve(2 * kReadLimit);
+  events_.reserve(2 * kReadLimit);
+}
 
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine) || !wait) return;
@@ -110,14 +113,16 @@ bool TerminalHost::takeInput(pc::Machine& machine) {
   if (!terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
   if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
-  DecodeResult r = decodeInput(pending_, timedOut, discarding_);
+  events_.clear();
+  events_.reserve(pending_.size());
+  const DecodeEnd r = decodeInput(pending_, timedOut, discarding_, events_);
   pending_.erase(0, r.consumed);
   discarding_ = r.discarding;
   if (!r.escPending)
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  const bool delivered = deliver(machine, r.events, keysDropped);
+  const bool delivered = deliver(machine, events_, keysDropped);
   // As on the PC, a key that finds the buffer full is lost with the bell.
   if (keysDropped) bell(machine);
   // What was typed before the host has shown a new size was typed at the screen the user

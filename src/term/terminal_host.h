@@ -71,6 +71,7 @@ class TerminalHost : public pc::Host {
   ColourMode colours_;
   bool mayAskForSize_;
   std::string pending_;      // the start of a sequence still arriving
+  std::vector<InputEvent> events_;  // the last read's, kept so that decoding finds room
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
