@@ -63,8 +63,11 @@ TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskF
   events_.reserve(2 * kReadLimit);
 }
 
+// A wait looks at the terminal only once the frame is shown: input there already ends the
+// wait at once, so a look before it would cost a read that nearly always finds nothing. A
+// pending Esc is the exception: what came since must join it before its timeout decides.
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
-  if (takeInput(machine) || !wait) return;
+  if (takeInput(machine, !wait || escSince_) || !wait) return;
   do {
     present(machine);
     terminal_.waitForInput(wakeTimeout());
@@ -103,14 +106,14 @@ int TerminalHost::wakeTimeout() const {
   return shorter(escTimeoutLeft(), endNoticeLeft());
 }
 
-bool TerminalHost::takeInput(pc::Machine& machine) {
+bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const Terminal::Signals signals = terminal_.takeSignals();
   const unsigned heldBefore = heldButtons_;
   if (signals.continued) continueAfterStop(machine);
   const uint64_t arrivalsBefore = machine.keyboard.arrivals();
   // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
   bool keysDropped = !tooSmall_ && !heldKeys_.feed(machine.keyboard);
-  if (!terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
+  if (read && !terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
   if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
   events_.clear();

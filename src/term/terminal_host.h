@@ -40,8 +40,9 @@ class TerminalHost : public pc::Host {
   bool endRequested() const { return endRequested_; }
 
  private:
-  // Reads and decodes what the terminal sent; true when the machine got any of it.
-  bool takeInput(pc::Machine& machine);
+  // Reads and decodes what the terminal sent; true when the machine got any of it. Without
+  // `read`, only what is already here: signals, held keys, a pending Esc's timeout.
+  bool takeInput(pc::Machine& machine, bool read = true);
   bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
   // True when the host took the event for itself: the machine does not get it.
   bool takenByHost(pc::Machine& machine, const InputEvent& e);
