@@ -59,6 +59,7 @@ TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskF
       colours_(colours),
       mayAskForSize_(mayAskForSize),
       tooSmall_(tooSmall(terminal_.size())) {
+  // Room for a whole read after an unfinished sequence, made once, not on the first input.
   pending_.reserve(2 * kReadLimit);
   events_.reserve(2 * kReadLimit);
 }
