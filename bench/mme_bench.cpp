@@ -30,6 +30,7 @@
 #include "model/document.h"
 #include "pc/scripted_host.h"
 #include "shell/main_loop.h"
+#include "term/decoder.h"
 #include "term/frame_writer.h"
 #include "term/terminal_host.h"
 
@@ -298,6 +299,9 @@ namespace {
 constexpr size_t kNcursesHighlightBytes16 = 65;
 constexpr size_t kNcursesHighlightBytesDirect = 118;  // TERM=xterm-direct
 
+// The hover reports that move the highlight between two macro slots, and back.
+const std::string kHoverReports[2] = {"\x1b[<35;3;17M", "\x1b[<35;14;17M"};
+
 // The frames of a scripted session at each checkpoint.
 struct Session {
   pc::ScriptedHost host;
@@ -406,6 +410,24 @@ void frameFigures() {
       "hover frame taken and written (truecolor, kept writer): %.0f ns; heap "
       "allocations in 10000 of them: %llu\n",
       hover * 1e9, static_cast<unsigned long long>(allocationCount.load() - allocationsBefore));
+  // The input side: a hover report decoded as the host decodes it, into a vector it keeps.
+  std::vector<term::InputEvent> events;
+  events.reserve(64);
+  size_t decoded = 0;
+  int report = 0;
+  auto decodeHover = [&] {
+    events.clear();
+    decoded += term::decodeInput(kHoverReports[report ^= 1], false, false, events).consumed;
+  };
+  const double decode = secondsPerCall(100000, decodeHover);
+  const uint64_t decodeAllocationsBefore = allocationCount.load();
+  for (int i = 0; i < 10000; ++i) decodeHover();
+  std::printf(
+      "hover report decoded (kept event vector): %.0f ns; heap allocations in 10000 of them: "
+      "%llu (goal 0)%s\n",
+      decode * 1e9,
+      static_cast<unsigned long long>(allocationCount.load() - decodeAllocationsBefore),
+      decoded ? "" : "  (decoded nothing!)");
 
   std::printf("\nBytes: a 10-cell highlight move alone (the status row left as it was)\n");
   pc::Frame moved = s.frames[2];
@@ -542,10 +564,23 @@ struct PtyProcess {
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
+  // The read and write system calls the program has made so far (poll is not counted);
+  // zeros where the system keeps no such account.
+  struct Calls {
+    uint64_t reads = 0, writes = 0;
+  };
+  Calls calls() const {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    Calls c;
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value) {
+      if (name == "syscr:") c.reads = value;
+      if (name == "syscw:") c.writes = value;
+    }
+    return c;
+  }
 };
-
-// The hover reports that move the highlight between two macro slots, and back.
-const std::string kHoverReports[2] = {"\x1b[<35;3;17M", "\x1b[<35;14;17M"};
 
 PtyProcess startMme(const std::string& mme, bool trueColour) {
   std::vector<std::string> env{"TERM=xterm-256color"};
@@ -574,6 +609,9 @@ void idleAndLatencyFigures(const std::string& mme) {
   constexpr int kEvents = 2000;
   std::vector<double> times[3];
   PtyPair* const ptys[3] = {&echo.pty, &colour.pty, &ansi.pty};
+  const PtyProcess* const processes[3] = {&echo, &colour, &ansi};
+  PtyProcess::Calls callsBefore[3];
+  for (int k = 0; k < 3; ++k) callsBefore[k] = processes[k]->calls();
   for (int i = 0; i < kEvents; ++i)
     for (int k = 0; k < 3; ++k) {
       const int which = (i + k) % 3;  // each goes first, second and third in turn
@@ -583,23 +621,30 @@ void idleAndLatencyFigures(const std::string& mme) {
       times[which].push_back(
           std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+  PtyProcess::Calls calls[3];
+  for (int k = 0; k < 3; ++k) {
+    calls[k] = processes[k]->calls();
+    calls[k].reads -= callsBefore[k].reads;
+    calls[k].writes -= callsBefore[k].writes;
+  }
   std::printf("\nIdle and latency: mme on a pseudo-terminal\n");
   std::printf("CPU time over 10 s of idle: %.3f s (clock tick %.3f s)\n", idle,
               1.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
   const char* kNames[3] = {"raw pty echo (cat)", "hover to highlight, truecolor",
                            "hover to highlight, 16 colours"};
   const double anchor = times[0].empty() ? 0 : median(times[0]);
-  std::printf("%-32s %8s %10s %12s %10s\n", "interleaved, 2000 events each", "events", "median us",
-              "99th pct us", "x echo");
+  std::printf("%-32s %8s %10s %12s %8s %8s %8s\n", "interleaved, 2000 events each", "events",
+              "median us", "99th pct us", "x echo", "reads", "writes");
   for (int k = 0; k < 3; ++k) {
     if (times[k].empty()) continue;
     std::vector<double> sorted = times[k];
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-32s %8zu %10.1f %12.1f %10.2f\n", kNames[k], sorted.size(),
+    std::printf("%-32s %8zu %10.1f %12.1f %8.2f %8.2f %8.2f\n", kNames[k], sorted.size(),
                 sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
-                sorted[sorted.size() / 2] / anchor);
+                sorted[sorted.size() / 2] / anchor, static_cast<double>(calls[k].reads) / kEvents,
+                static_cast<double>(calls[k].writes) / kEvents);
   }
-  std::printf("goal: hover <= 1.1 x echo in both modes\n");
+  std::printf("goal: hover <= 1.1 x echo in both modes; reads and writes: system calls an event\n");
 }
 
 // The editor with its terminal host in this process, on a pseudo-terminal: the heap
@@ -634,7 +679,7 @@ void allocationFigures() {
   editor.join();
   std::printf(
       "\nHeap allocations per hover event (in-process host, truecolor, %d of %d "
-      "answered): %.2f\n",
+      "answered): %.2f (goal 0)\n",
       answered, kEvents, static_cast<double>(allocations) / kEvents);
 }
 

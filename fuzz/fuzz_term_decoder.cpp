@@ -1,5 +1,6 @@
 // Any byte stream from a terminal, decoded whole and in chunks whose sizes the input picks:
-// the events, and what stays pending, must be the same.
+// the events, and what stays pending, must be the same, and the same as the first decoder's.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/reference_decoder.h"
 #include "term/decoder.h"
 
 namespace {
@@ -17,20 +19,36 @@ struct Decoded {
   bool discarding = false;
 };
 
+// One decode by the first decoder and by the real one into a kept vector, as the host
+// decodes: both must agree on everything.
+term::DecodeEnd decodeBothWays(std::string_view bytes, bool timedOut, bool discarding,
+                               std::vector<term::InputEvent>& events) {
+  const size_t before = events.size();
+  const term::DecodeEnd got = term::decodeInput(bytes, timedOut, discarding, events);
+  const mmetest::ReferenceDecodeResult want =
+      mmetest::referenceDecodeInput(bytes, timedOut, discarding);
+  if (got.consumed != want.consumed || got.escPending != want.escPending ||
+      got.discarding != want.discarding || events.size() - before != want.events.size() ||
+      !std::equal(want.events.begin(), want.events.end(), events.begin() + before) ||
+      want.events.size() > bytes.size())
+    std::abort();
+  return got;
+}
+
 // Feeds `chunks` as the terminal host does: what a decode leaves is handed in again with
-// the next read; at the end the pending rest times out.
-Decoded decodeInChunks(const std::vector<std::string_view>& chunks) {
+// the next read; at the end the pending rest times out. With `timeOutSome`, so does the rest
+// after every third chunk.
+Decoded decodeInChunks(const std::vector<std::string_view>& chunks, bool timeOutSome = false) {
   Decoded d;
   auto decode = [&d](bool timedOut) {
-    term::DecodeResult r = term::decodeInput(d.pending, timedOut, d.discarding);
+    const term::DecodeEnd r = decodeBothWays(d.pending, timedOut, d.discarding, d.events);
     if (r.consumed > d.pending.size()) std::abort();
-    d.events.insert(d.events.end(), r.events.begin(), r.events.end());
     d.pending.erase(0, r.consumed);
     d.discarding = r.discarding;
   };
-  for (std::string_view chunk : chunks) {
-    d.pending.append(chunk);
-    decode(false);
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    d.pending.append(chunks[k]);
+    decode(timeOutSome && k % 3 == 2);
   }
   decode(true);
   return d;
@@ -53,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += n;
   }
   const Decoded pieces = decodeInChunks(chunks);
+  decodeInChunks(chunks, true);  // compared with the first decoder only
   if (pieces.events != whole.events || pieces.pending != whole.pending) std::abort();
   for (const term::InputEvent& e : whole.events) {
     if (e.col < 0 || e.row < 0) std::abort();

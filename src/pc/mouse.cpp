@@ -171,9 +171,12 @@ bool MouseDriver::applyButtonCell(Machine& machine, const Event& e) {
 
 bool MouseDriver::applyEvents(Machine& machine) {
   bool any = false;
-  while (!events_.empty()) {
-    const Event e = events_.front();
-    events_.pop_front();
+  while (nextEvent_ < events_.size()) {
+    const Event e = events_[nextEvent_++];
+    if (nextEvent_ == events_.size()) {
+      events_.clear();
+      nextEvent_ = 0;
+    }
     any = true;
     if (e.kind == Event::Move) {
       moveTo(e.col, e.row);

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "pc/video.h"
 
@@ -93,7 +94,10 @@ class MouseDriver {
   uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
   int mickeysX_ = 0, mickeysY_ = 0;
   int deviceCol_ = -1, deviceRow_ = -1;  // where the host last saw the device
-  std::deque<Event> events_;
+  // A queue that keeps its room: the events before `nextEvent_` are applied, and all go once
+  // none is left, so that a steady flow of reports allocates nothing.
+  std::vector<Event> events_;
+  size_t nextEvent_ = 0;
   std::array<Answer, 2> lastAnswers_{};
   int answersSeen_ = 0;
   uint64_t keysSeen_ = 0;

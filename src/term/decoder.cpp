@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -176,37 +177,51 @@ std::optional<int> modifiedKey(int code, int modifiers) {
   return std::nullopt;  // the protocol's private codes: keypad and other keys the PC lacks
 }
 
-// One parsed sequence: how long it is and what it meant.
+// One parsed sequence: how long it is and what it meant. No sequence means more than two
+// events, so they are held here and not on the heap.
 struct Parsed {
   size_t length = 0;  // 0: incomplete
-  std::vector<InputEvent> events;
+  std::array<InputEvent, 2> events{};
+  uint8_t eventCount = 0;
   bool discarding = false;  // an overlong sequence, the rest of it still to come
   bool report = false;      // the terminal's own report (mouse, focus, an answer), no key
 };
 
 Parsed complete(size_t length) {
-  return {length, {}};
+  return {length};
 }
 Parsed complete(size_t length, InputEvent e) {
-  return {length, {e}};
+  return {length, {e}, 1};
+}
+Parsed complete(size_t length, InputEvent first, InputEvent second) {
+  return {length, {first, second}, 2};
 }
 Parsed report(size_t length) {
-  return {length, {}, false, true};
+  return {length, {}, 0, false, true};
 }
 Parsed report(size_t length, InputEvent e) {
-  return {length, {e}, false, true};
+  return {length, {e}, 1, false, true};
 }
 Parsed complete(size_t length, std::optional<int> key) {
   if (!key) return complete(length);
   return complete(length, keyEvent(*key));
 }
 
+// No sequence we decode reads past its third parameter; the rest are only counted.
+constexpr size_t kKeptParams = 4;
+static_assert(kKeptParams >= 3, "a mouse report has three parameters");
+
 struct Csi {
-  char prefix = 0;          // '<', '?', '>' or '=' before the parameters
-  std::vector<int> params;  // the first sub-field of each
+  char prefix = 0;  // '<', '?', '>' or '=' before the parameters
+  std::array<int, kKeptParams> params{};  // the first sub-field of each; -1 when empty
+  size_t paramCount = 0;
   char final = 0;
+  void add(int value) {
+    if (paramCount < kKeptParams) params[paramCount] = value;
+    ++paramCount;
+  }
   int param(size_t i, int fallback) const {
-    return i < params.size() && params[i] >= 0 ? params[i] : fallback;
+    return i < paramCount && i < kKeptParams && params[i] >= 0 ? params[i] : fallback;
   }
 };
 
@@ -216,7 +231,7 @@ pc::Button buttonOf(int number) {
 }
 
 std::optional<InputEvent> sgrMouse(const Csi& c) {
-  if (c.params.size() < 3) return std::nullopt;
+  if (c.paramCount < 3) return std::nullopt;
   // Outside the window's top or left edge counts as its first cell: a release there must
   // still let the button go.
   const int b = c.params[0], x = std::max(c.params[1], 1), y = std::max(c.params[2], 1);
@@ -394,13 +409,15 @@ Parsed skipOverlong(std::string_view s) {
     if (isFinal(b)) return complete(i + 1);
     if (!isParameterOrIntermediate(b)) return complete(i);
   }
-  return {s.size(), {}, true};
+  Parsed rest{s.size()};
+  rest.discarding = true;
+  return rest;
 }
 
 // rxvt sends Shift with its numbered keys as a final `$` (ESC [ 2 $ Shift+Ins), which
 // elsewhere is an intermediate byte: it is the final after one number and nothing else.
 bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
-  return b == '$' && c.prefix == 0 && c.params.empty() && value >= 0;
+  return b == '$' && c.prefix == 0 && c.paramCount == 0 && value >= 0;
 }
 
 // s starts with ESC [.
@@ -424,13 +441,13 @@ Parsed parseCsi(std::string_view s, int extraModifiers) {
       if (!subField) value = (value < 0 ? 0 : value) * 10 + (b - '0');
       if (value > 0xFFFFF) value = 0xFFFFF;
     } else if (b == ';') {
-      c.params.push_back(value);
+      c.add(value);
       value = -1;
       subField = false;
     } else if (b == ':') {
       subField = true;
     } else if ((b >= 0x40 && b <= 0x7E) || isRxvtShiftFinal(c, value, b)) {
-      c.params.push_back(value);
+      c.add(value);
       c.final = static_cast<char>(b);
       return dispatchCsi(c, i + 1, extraModifiers);
     } else if (b >= 0x20 && b <= 0x2F) {
@@ -507,10 +524,10 @@ bool isDigit(char ch) {
 // s starts with ESC ESC: Alt with a key that sends a sequence, as rxvt and xterm's
 // metaSendsEscape give it (ESC ESC [ A Alt+Up), or Esc before a report or another Esc.
 Parsed parseAltSequence(std::string_view s, bool alone) {
-  if (s.size() == 2) return alone ? Parsed{2, {keyEvent(27), keyEvent(27)}} : Parsed{};
+  if (s.size() == 2) return alone ? complete(2, keyEvent(27), keyEvent(27)) : Parsed{};
   if (s[2] != '[' && s[2] != 'O') return complete(1, 27);
   if (s[2] == 'O' && s.size() == 3)
-    return alone ? Parsed{3, {keyEvent(27), keyEvent(*altKeyCode('o'))}} : Parsed{};
+    return alone ? complete(3, keyEvent(27), keyEvent(*altKeyCode('o'))) : Parsed{};
   Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt) : parseSs3(s.substr(1), kAlt);
   if (p.length == 0) return p;
   if (p.report || (s[2] == 'O' && p.length == 2)) return complete(1, 27);
@@ -535,7 +552,7 @@ Parsed parseEscape(std::string_view s, bool alone) {
   if (next >= 0x80) return complete(1, 27);
   if (const auto alt = altKeyCode(next)) return complete(2, alt);
   // Esc followed by a key Alt does nothing with: both as they are.
-  return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
+  return complete(2, keyEvent(27), keyEvent(plainByteKey(next)));
 }
 
 // The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
@@ -568,8 +585,9 @@ bool escTimeoutDecides(std::string_view rest) {
 
 }  // namespace
 
-DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding) {
-  DecodeResult result;
+DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
+                      std::vector<InputEvent>& events) {
+  DecodeEnd result;
   size_t i = 0;
   if (discarding) {
     const Parsed p = skipOverlong(bytes);
@@ -590,11 +608,17 @@ DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discardi
       result.escPending = escTimeoutDecides(rest);
       break;
     }
-    result.events.insert(result.events.end(), p.events.begin(), p.events.end());
+    events.insert(events.end(), p.events.begin(), p.events.begin() + p.eventCount);
     result.discarding = p.discarding;
     i += p.length;
   }
   result.consumed = i;
+  return result;
+}
+
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding) {
+  DecodeResult result;
+  static_cast<DecodeEnd&>(result) = decodeInput(bytes, escTimedOut, discarding, result.events);
   return result;
 }
 

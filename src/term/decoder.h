@@ -30,8 +30,8 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-struct DecodeResult {
-  std::vector<InputEvent> events;
+// Where a decode stopped.
+struct DecodeEnd {
   size_t consumed = 0;      // the bytes from here on begin a sequence still incomplete
   bool escPending = false;  // that rest is an Esc whose meaning a timeout decides
   bool discarding = false;  // all was consumed amid an overlong sequence: skip its rest next
@@ -40,6 +40,16 @@ struct DecodeResult {
 // `escTimedOut`: nothing has followed a pending Esc for the timeout, so it stands alone
 // (Esc itself, or Alt+O for the two bytes Esc O). `discarding`: the last result's, so that
 // the rest of an overlong sequence is skipped and not typed.
+// Appends the events to `events`, never more than one a byte: a caller that keeps the vector
+// from read to read with room for a read's bytes decodes without allocating.
+DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
+                      std::vector<InputEvent>& events);
+
+struct DecodeResult : DecodeEnd {
+  std::vector<InputEvent> events;
+};
+
+// The same with a vector of its own, for callers that decode seldom.
 DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding = false);
 
 }  // namespace term

@@ -42,6 +42,7 @@ constexpr int kDrainMilliseconds = 200;
 struct SignalContext {
   int in = -1, out = -1;
   int pipeRead = -1, pipeWrite = -1;
+  volatile sig_atomic_t noted = 0;  // a note was written to the pipe since it was last read
   termios saved{};
   volatile sig_atomic_t active = 0;        // the terminal is in our modes now
   volatile sig_atomic_t cursorShaped = 0;  // the BIOS cursor was shown: its shape was set
@@ -135,6 +136,7 @@ void giveBack() {
 void note(char what) {
   const int saved = errno;
   if (signalContext.pipeWrite >= 0) (void)!::write(signalContext.pipeWrite, &what, 1);
+  signalContext.noted = 1;
   errno = saved;
 }
 
@@ -240,6 +242,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   c.in = in_;
   c.out = out_;
   tcgetattr(in_, &c.saved);
+  c.noted = 0;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     c.pipeRead = fds[0];
@@ -369,8 +372,13 @@ void Terminal::stop() {
   raise(SIGTSTP);
 }
 
+// The pipe is read only when a handler has written to it: most looks at the input find no
+// signal, and need no system call to know it. The flag goes down before the pipe is read, so
+// that a note written meanwhile is read now or the next time.
 Terminal::Signals Terminal::takeSignals() {
   Signals s;
+  if (!signalContext.noted) return s;
+  signalContext.noted = 0;
   char notes[64];
   ssize_t n;
   while (signalContext.pipeRead >= 0 &&

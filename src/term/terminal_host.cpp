@@ -58,10 +58,17 @@ TerminalHost::TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskF
     : terminal_(inFd, outFd),
       colours_(colours),
       mayAskForSize_(mayAskForSize),
-      tooSmall_(tooSmall(terminal_.size())) {}
+      tooSmall_(tooSmall(terminal_.size())) {
+  // Room for a whole read after an unfinished sequence, made once, not on the first input.
+  pending_.reserve(2 * kReadLimit);
+  events_.reserve(2 * kReadLimit);
+}
 
+// A wait looks at the terminal only once the frame is shown: input there already ends the
+// wait at once, so a look before it would cost a read that nearly always finds nothing. A
+// pending Esc is the exception: what came since must join it before its timeout decides.
 void TerminalHost::pump(pc::Machine& machine, bool wait) {
-  if (takeInput(machine) || !wait) return;
+  if (takeInput(machine, !wait || escSince_) || !wait) return;
   do {
     present(machine);
     terminal_.waitForInput(wakeTimeout());
@@ -100,24 +107,26 @@ int TerminalHost::wakeTimeout() const {
   return shorter(escTimeoutLeft(), endNoticeLeft());
 }
 
-bool TerminalHost::takeInput(pc::Machine& machine) {
+bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const Terminal::Signals signals = terminal_.takeSignals();
   const unsigned heldBefore = heldButtons_;
   if (signals.continued) continueAfterStop(machine);
   const uint64_t arrivalsBefore = machine.keyboard.arrivals();
   // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
   bool keysDropped = !tooSmall_ && !heldKeys_.feed(machine.keyboard);
-  if (!terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
+  if (read && !terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
   if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
-  DecodeResult r = decodeInput(pending_, timedOut, discarding_);
+  events_.clear();
+  events_.reserve(pending_.size());
+  const DecodeEnd r = decodeInput(pending_, timedOut, discarding_, events_);
   pending_.erase(0, r.consumed);
   discarding_ = r.discarding;
   if (!r.escPending)
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  const bool delivered = deliver(machine, r.events, keysDropped);
+  const bool delivered = deliver(machine, events_, keysDropped);
   // As on the PC, a key that finds the buffer full is lost with the bell.
   if (keysDropped) bell(machine);
   // What was typed before the host has shown a new size was typed at the screen the user

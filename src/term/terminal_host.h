@@ -42,8 +42,9 @@ class TerminalHost : public pc::Host {
   bool endRequested() const { return endRequested_; }
 
  private:
-  // Reads and decodes what the terminal sent; true when the machine got any of it.
-  bool takeInput(pc::Machine& machine);
+  // Reads and decodes what the terminal sent; true when the machine got any of it. Without
+  // `read`, only what is already here: signals, held keys, a pending Esc's timeout.
+  bool takeInput(pc::Machine& machine, bool read = true);
   bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
   // True when the host took the event for itself: the machine does not get it.
   bool takenByHost(pc::Machine& machine, const InputEvent& e);
@@ -74,6 +75,7 @@ class TerminalHost : public pc::Host {
   ColourMode colours_;
   bool mayAskForSize_;
   std::string pending_;      // the start of a sequence still arriving
+  std::vector<InputEvent> events_;  // the last read's, kept so that decoding finds room
   bool discarding_ = false;  // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
