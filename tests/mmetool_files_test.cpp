@@ -69,6 +69,7 @@ ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args, Runne
     std::vector<std::string> all{MME_BIN_DIR "/mmetool"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());

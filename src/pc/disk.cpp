@@ -340,6 +340,7 @@ void Disk::discardReplacement(int handle) {
   files_.erase(it);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a save's whole commit, undone as one
 int Disk::commitReplacements(std::span<const int> handles) {
   struct Step {
     Replacement r;
