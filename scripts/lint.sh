@@ -47,8 +47,8 @@ check_format() {
   format=$(find_tool clang-format) || return 1
   git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
     'bench/*.cpp' 'bench/*.h' 'web/*.cpp' >"$scratch/format-files"
-  if ! xargs -0 -P "$jobs" -n 16 "$format" --dry-run --Werror <"$scratch/format-files" \
-    >"$scratch/format.txt" 2>&1; then
+  if ! xargs -0 "$format" --dry-run --Werror <"$scratch/format-files" >"$scratch/format.txt" 2>&1
+  then
     cat "$scratch/format.txt"
     echo "lint.sh: these files differ from .clang-format (clang-format -i FILE lays one out):"
     grep -oE '^[^:]+\.(cpp|h):' "$scratch/format.txt" | sort -u | sed "s|^$PWD/||; s|:$||; s|^|  |"
