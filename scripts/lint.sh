@@ -70,13 +70,20 @@ check_tidy() {
   }
   # Every tracked source this build compiles; the browser edition's own files compile only
   # with Emscripten.
-  local f
+  local f root skipped=""
+  root=$(pwd -P)
   : >"$scratch/tidy-files"
   while IFS= read -r f; do
-    if grep -qF "\"file\": \"$PWD/$f\"" "$build/compile_commands.json"; then
+    if grep -qF "\"file\": \"$root/$f\"" "$build/compile_commands.json"; then
       echo "$f" >>"$scratch/tidy-files"
+    else
+      skipped+=" $f"
     fi
   done < <(git ls-files 'src/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp')
+  if [ ! -s "$scratch/tidy-files" ]; then
+    echo "lint.sh: $build/compile_commands.json names none of the sources" >&2
+    return 1
+  fi
   mkdir "$scratch/tidy" "$scratch/tidy-errors"
   # Each file's findings go to a file of their own, so that parallel runs do not mix them.
   local status=0
@@ -85,7 +92,7 @@ check_tidy() {
       >"$3/tidy/$name" 2>"$3/tidy-errors/$name"' _ "$tidy" "$build" "$scratch" {} \
     <"$scratch/tidy-files" || status=$?
   # A header's finding is reported by every file that includes it: each is printed once.
-  cat "$scratch"/tidy/* | sed "s|$PWD/||g" |
+  cat "$scratch"/tidy/* | sed "s|$root/||g" |
     awk '/^[^ ]+:[0-9]+:[0-9]+: (warning|error): / { keep = !($0 in seen); seen[$0] = 1 }
          keep' >"$scratch/tidy.txt"
   if [ "$status" -ne 0 ] || [ -s "$scratch/tidy.txt" ]; then
@@ -95,7 +102,8 @@ check_tidy() {
       "$scratch/tidy.txt") findings"
     return 1
   fi
-  echo "lint.sh: clang-tidy finds nothing in $(wc -l <"$scratch/tidy-files") files"
+  echo "lint.sh: clang-tidy finds nothing in $(wc -l <"$scratch/tidy-files") files" \
+    "(not built here, so not checked:${skipped:- none})"
 }
 
 if [ "$what" != tidy ]; then check_format || failed+=("the layout"); fi
