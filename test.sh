@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer
-# (with LeakSanitizer), both with the invariant checks on; then the model and the formats with
+# Lints the sources first (scripts/lint.sh: the layout, then clang-tidy), so that a finding
+# fails before any build. Builds and runs every test twice, plainly and under AddressSanitizer
+# + UndefinedBehaviorSanitizer (with LeakSanitizer), both with the invariant checks on; then the model and the formats with
 # their tests for a 32-bit target; then builds a plain Release with clang
 # as a packager would (no preset; warnings still fail it here) and runs its tests; then runs each
 # fuzz target for a short bounded time, after the browser edition's tests in headless Chromium.
@@ -21,6 +22,9 @@ report() {
   fi
 }
 trap report EXIT
+
+scripts/lint.sh
+passed+=("the lint (clang-format and clang-tidy)")
 
 for preset in default sanitize; do
   cmake --preset "$preset" >/dev/null

@@ -70,6 +70,32 @@ void checkTree(const Tree& tree) {
     if (!pc::isValidDosName(e.path().filename().string())) std::abort();
 }
 
+// One operation on the drive, chosen by the input; the handles it leaves open are kept.
+void runOperation(pc::Disk& disk, Input& in, std::vector<int>& handles,
+                  std::vector<int>& replacements) {
+  const uint8_t op = in.byte() % 6;
+  if (op == 0) {
+    const int h = disk.open(in.name().c_str());
+    char buffer[8];
+    if (h >= 0) disk.read(h, buffer, sizeof buffer), handles.push_back(h);
+  } else if (op == 1) {
+    const int h = disk.createReplacement(in.name().c_str());
+    if (h >= 0) disk.write(h, "new", 3), replacements.push_back(h);
+  } else if (op == 2) {
+    for (int h : replacements) disk.close(h);
+    disk.commitReplacements(replacements);
+    replacements.clear();
+  } else if (op == 3) {
+    if (!replacements.empty())
+      disk.discardReplacement(replacements.back()), replacements.pop_back();
+  } else if (op == 4) {
+    checkListing(disk, in.name());
+  } else {
+    for (int h : handles) disk.close(h);
+    handles.clear();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,28 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
     std::vector<int> handles;
     std::vector<int> replacements;
-    for (int steps = 0; in.more() && steps < 64; ++steps) {
-      const uint8_t op = in.byte() % 6;
-      if (op == 0) {
-        const int h = disk.open(in.name().c_str());
-        char buffer[8];
-        if (h >= 0) disk.read(h, buffer, sizeof buffer), handles.push_back(h);
-      } else if (op == 1) {
-        const int h = disk.createReplacement(in.name().c_str());
-        if (h >= 0) disk.write(h, "new", 3), replacements.push_back(h);
-      } else if (op == 2) {
-        for (int h : replacements) disk.close(h);
-        disk.commitReplacements(replacements);
-        replacements.clear();
-      } else if (op == 3) {
-        if (!replacements.empty()) disk.discardReplacement(replacements.back()), replacements.pop_back();
-      } else if (op == 4) {
-        checkListing(disk, in.name());
-      } else {
-        for (int h : handles) disk.close(h);
-        handles.clear();
-      }
-    }
+    for (int steps = 0; in.more() && steps < 64; ++steps)
+      runOperation(disk, in, handles, replacements);
     for (int h : replacements) disk.discardReplacement(h);
     for (int h : handles) disk.close(h);
   }

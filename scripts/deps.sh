@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one purpose:
 #   scripts/deps.sh build   what building mme needs: the compiler, CMake and make
-#   scripts/deps.sh test    that, and what the tests, the 32-bit build, the fuzzers and the man
-#                           page lint need
+#   scripts/deps.sh test    that, and what the tests, the 32-bit build, the fuzzers, the man
+#                           page lint and scripts/lint.sh need
 #   scripts/deps.sh web     what the browser edition needs: Emscripten, the console font,
 #                           node with npm, and Chromium for its tests
 set -euo pipefail
 build=(g++ cmake make)
 # g++-multilib builds for a 32-bit target; GoogleTest is then built from libgtest-dev's sources.
-tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff g++-multilib)
+# clang-format and clang-tidy are Debian's version of clang, the one scripts/lint.sh asks for.
+tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev clang-format clang-tidy groff
+  g++-multilib)
 web=(cmake make emscripten console-data chromium)
 case "${1:-}" in
   build) needed=("${build[@]}") ;;

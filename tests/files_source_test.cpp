@@ -125,6 +125,7 @@ TEST(MenuSource, LongKeySequencesWrapOntoKeysLines) {
   EditorState state;
   initDocument(doc, state);
   std::vector<int> keys;
+  keys.reserve(300);
   for (int i = 0; i < 300; ++i) keys.push_back(i % 3 ? 'a' + i % 26 : -59 - i % 10);
   mmetest::setKeys(mmetest::addMacro(doc, "Long")->seq, keys);
   const std::string source = (layoutImage(doc), menuSourceText(doc));

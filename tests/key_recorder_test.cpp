@@ -558,7 +558,8 @@ TEST_F(RecorderTest, ArrayGrowsInStepsOf24) {
 
 TEST_F(RecorderTest, APasteOfHundredsOfKeysLosesNothing) {
   Keys pasted;
-  for (int i = 0; i < 300; ++i) pasted.push_back(i % 50 == 7 ? -59 : 'a' + i % 26);
+  for (int i = 0; i < 300; ++i)
+    pasted.push_back(static_cast<KeyCode>(i % 50 == 7 ? -59 : 'a' + i % 26));
   press(pasted);
   closeWindow();
   record();

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,8 +54,10 @@ std::vector<std::string> upwardIncludes(const fs::path& src) {
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
       if (allowed->second.count(target)) continue;
-      faults.push_back(rel + ":" + std::to_string(number) + ": includes " + target +
-                       "/, which is not below " + folder + "/");
+      std::string fault = rel;
+      fault.append(":").append(std::to_string(number)).append(": includes ").append(target);
+      fault.append("/, which is not below ").append(folder).append("/");
+      faults.push_back(std::move(fault));
     }
   }
   return faults;

@@ -102,6 +102,7 @@ TEST_F(OptionListTest, TwentyOptionsFitAtRowZeroAndTheTwentyFirstIsRefused) {
 
 TEST_F(OptionListTest, ASlotInRowTenWithTenOptionsMovesThePopupUp) {
   std::vector<std::string> options;
+  options.reserve(10);
   for (int i = 0; i < 10; ++i) options.push_back(mmetest::numbered("P", i));
   withMenus({{"A", {}}, {"B", {}}, {"C", options}});
   openSlot(2);

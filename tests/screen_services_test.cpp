@@ -42,7 +42,7 @@ TEST_F(ScreenServicesTest, InvertCellsTwiceRestoresAndCountZeroDoesNothing) {
 TEST_F(ScreenServicesTest, SaveThenRestoreRectGivesTheScreenBack) {
   scr().writeText(10, 10, "box-under", 1, 0x2B);
   const auto before = mmetest::screenText(machine);
-  std::array<pc::Cell, 12 * 3> saved{};
+  std::array<pc::Cell, size_t{12} * 3> saved{};
   scr().saveRect(9, 9, 12, 3, saved);
   scr().writeText(9, 9, "X", 12, 0x4F);
   scr().writeText(9, 10, "Y", 12, 0x4F);
@@ -52,7 +52,7 @@ TEST_F(ScreenServicesTest, SaveThenRestoreRectGivesTheScreenBack) {
 }
 
 TEST_F(ScreenServicesTest, RectPastTheLastCellStaysInsideVideoMemory) {
-  std::array<pc::Cell, 11 * 7> saved{};
+  std::array<pc::Cell, size_t{11} * 7> saved{};
   scr().saveRect(75, 22, 11, 7, saved);
   scr().restoreRect(75, 22, 11, 7, saved);
   EXPECT_EQ(text(24, 75, 5), "     ");

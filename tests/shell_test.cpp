@@ -23,7 +23,7 @@ TEST_F(ShellTest, FileCompartmentLightsAndShowsItsHint) {
         EXPECT_EQ(zone2(), "");
         for (int i = 0; i < 4; ++i)
           EXPECT_EQ(machine.video.cell(57 + i, 1).attr,
-                    std::stoi(before.substr(i * 2, 2), nullptr, 16) ^ 0x77);
+                    std::stoi(before.substr(static_cast<size_t>(i) * 2, 2), nullptr, 16) ^ 0x77);
         EXPECT_EQ(editor->scr.highlightCol, 57);
         EXPECT_EQ(editor->scr.highlightLength, 4);
       })

@@ -107,7 +107,7 @@ class HostOnPty : public ::testing::Test {
   Pty pty_;
   // Declared after the terminal and before the host, so that it still answers while the
   // host gives the terminal back.
-  std::jthread reader_{[this](std::stop_token stop) { readOutput(stop); }};
+  std::jthread reader_{[this](const std::stop_token& stop) { readOutput(stop); }};
 
  protected:
   std::atomic<bool> bellHeard = false;
@@ -338,13 +338,23 @@ struct TerminalAnswers {
   const char* cursorShape = nullptr;  // the answer to the request for the cursor's shape
 };
 
+// What the terminal answers to the queries in what it just read.
+std::string repliesTo(std::string_view got, const TerminalAnswers& answers) {
+  std::string reply;
+  if (answers.cursorShape && got.find("\x1bP$q q\x1b\\") != std::string_view::npos)
+    reply += answers.cursorShape;
+  if (answers.kittyKeyboard && got.find("\x1b[?u") != std::string_view::npos) reply += "\x1b[?0u";
+  if (got.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62c";
+  return reply;
+}
+
 // Everything a host writes to its terminal from start to end, with the BIOS cursor shown or
 // not. The terminal answers the queries as it reads them; the host reads the answers.
 std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
   Pty pty;
   std::mutex mutex;
   std::string output;
-  std::jthread reader([&](std::stop_token stop) {
+  std::jthread reader([&](const std::stop_token& stop) {
     for (;;) {
       pollfd p{pty.master, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) {
@@ -355,12 +365,7 @@ std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
       const ssize_t n = read(pty.master, buffer, sizeof buffer);
       if (n <= 0) continue;
       const std::string_view got(buffer, static_cast<size_t>(n));
-      std::string reply;
-      if (answers.cursorShape && got.find("\x1bP$q q\x1b\\") != std::string_view::npos)
-        reply += answers.cursorShape;
-      if (answers.kittyKeyboard && got.find("\x1b[?u") != std::string_view::npos)
-        reply += "\x1b[?0u";
-      if (got.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62c";
+      const std::string reply = repliesTo(got, answers);
       (void)!write(pty.master, reply.data(), reply.size());
       const std::lock_guard lock(mutex);
       output += got;

@@ -116,7 +116,9 @@ TEST(TryOutEndToEnd, ARefusedStartLeavesTheLogAsItWas) {
   const std::string k = (dir.path() / "K.TMU").string();
   for (const std::string& log :
        {k, (dir.path() / "RO.LOG").string(), (dir.path() / "NEW.LOG").string()}) {
-    const ProgramRun r = runWithoutTerminal("--try " + k + " --try-log " + log + " 2>&1");
+    std::string args = "--try " + k;
+    args.append(" --try-log ").append(log).append(" 2>&1");
+    const ProgramRun r = runWithoutTerminal(args);
     EXPECT_EQ(WEXITSTATUS(r.status), 1) << log;
     EXPECT_TRUE(has(r.output, "--try needs a terminal")) << r.output;
   }

@@ -32,6 +32,7 @@ void confineToBox(Screen& s) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the box's polling loop with its items
 void runFileBox(Editor& ed) {
   Screen& s = ed.scr;
   s.hideMouse();

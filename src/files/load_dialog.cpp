@@ -30,8 +30,8 @@ constexpr int kDeviceCol = 71;
 
 // The screen under the list box and under the device box.
 struct DialogSaves {
-  std::array<pc::Cell, 17 * 12> list{};
-  std::array<pc::Cell, 7 * 8> device{};
+  std::array<pc::Cell, size_t{17} * 12> list{};
+  std::array<pc::Cell, size_t{7} * 8> device{};
 };
 
 void drawHeader(Screen& s) {

@@ -22,7 +22,7 @@ class Parser {
   std::optional<ImageFault> parse(ImageContents& image) {
     if (b_.size() < kImageHeaderSize)
       return ImageFault{b_.size(), "the image ends inside its header"};
-    for (int i = 0; i < 9; ++i) image.header[i] = word(static_cast<size_t>(2 * i));
+    for (int i = 0; i < 9; ++i) image.header[i] = word(2 * static_cast<size_t>(i));
     pos_ = kImageHeaderSize;
     while (pos_ < b_.size() && b_[pos_] == kMenuMarker) {
       image.menus.emplace_back();
@@ -76,7 +76,7 @@ class Parser {
       menu.options.emplace_back();
       ImageOption& option = menu.options.back();
       option.title = trimmed(
-          menu.lines[static_cast<size_t>(3 + i)].substr(1, static_cast<size_t>(menu.boxWidth - 2)));
+          menu.lines[3 + static_cast<size_t>(i)].substr(1, static_cast<size_t>(menu.boxWidth - 2)));
       if (auto f = parseOption(option)) return f;
     }
     return std::nullopt;

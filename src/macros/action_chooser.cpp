@@ -31,7 +31,7 @@ constexpr ChoiceItem kNoChangeItem{Choice::NoChange, "║-NO CHANGE-║"_cp437,
 
 constexpr int kBoxWidth = 13;
 constexpr int kMaxItems = 4;
-using ChoiceBoxSave = std::array<pc::Cell, kBoxWidth*(kMaxItems + 2)>;
+using ChoiceBoxSave = std::array<pc::Cell, size_t{kBoxWidth} * (kMaxItems + 2)>;
 
 struct ChoiceBox {
   std::array<ChoiceItem, kMaxItems> items{};
@@ -69,7 +69,7 @@ struct ListPick {
 
 constexpr int kAreaWidth = 48;
 constexpr int kAreaRows = 10;
-using ListAreaSave = std::array<pc::Cell, kAreaWidth * kAreaRows>;
+using ListAreaSave = std::array<pc::Cell, size_t{kAreaWidth} * kAreaRows>;
 
 constexpr ListPick kMenuPick{1,
                              4,

@@ -102,7 +102,7 @@ class KeyRecorder {
 
   Screen& s_;
   KeySequence& seq_;
-  std::array<pc::Cell, kWindowWidth * kWindowHeight> save_{};
+  std::array<pc::Cell, size_t{kWindowWidth} * kWindowHeight> save_{};
 
   bool insert_ = false;
   int editPos_ = 0;

@@ -33,7 +33,7 @@ struct MacroBox {
   Screen& s;
   int x, top;
   MacroBoxMode mode;
-  std::array<pc::Cell, kBoxWidth * kBoxHeight> save{};
+  std::array<pc::Cell, size_t{kBoxWidth} * kBoxHeight> save{};
   EntryBoxSave entrySave{};
 
   void draw();

@@ -72,7 +72,7 @@ bool runResetBox(Editor& ed) {
   s.hideMouse();
   s.showHints(0, 0, 0, nullptr, nullptr);
   s.invertCells(56, kCaptionRow, 18);
-  std::array<pc::Cell, 15 * 7> save;
+  std::array<pc::Cell, size_t{15} * 7> save;
   s.saveRect(60, 5, 15, 7, save);
   s.writeText(60, 5, "╔═════════════╗"_cp437, 1, s.attrCommandBox);
   s.writeText(60, 6, "║ Init. Value ║"_cp437, 1, s.attrCommandBox);

@@ -21,7 +21,7 @@ namespace {
 // Every box and the dialog save the same area under their corner.
 constexpr int kBoxSaveWidth = 17;
 constexpr int kBoxSaveHeight = 5;
-using BoxSave = std::array<pc::Cell, kBoxSaveWidth * kBoxSaveHeight>;
+using BoxSave = std::array<pc::Cell, size_t{kBoxSaveWidth} * kBoxSaveHeight>;
 
 constexpr const char* kAddBoxLines[] = {"╔══════════════╗"_cp437, "║ Add New Menu ║"_cp437,
                                         "╚══════════════╝"_cp437};
@@ -119,6 +119,7 @@ void formatValue(char (&text)[8], int value) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the box's polling loop with its items
 int menuCommandBox(Editor& ed, int col, int row, MenuBoxMode mode) {
   Screen& s = ed.scr;
   const bool add = mode == MenuBoxMode::Add;

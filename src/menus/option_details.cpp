@@ -107,7 +107,7 @@ void DetailBox::chooseFollowAction() {
 
 void DetailBox::editMouseState() {
   s.showHints(0, 0, 0, nullptr, nullptr);
-  std::array<pc::Cell, kPanelWidth * kPanelRows> save;
+  std::array<pc::Cell, size_t{kPanelWidth} * kPanelRows> save;
   s.saveRect(kPanelCol, kPanelRow, kPanelWidth, kPanelRows, save);
   MouseState& state = option().mouseState;
   drawMouseStatePanel(ed, state, PanelForm::Option);
@@ -132,7 +132,7 @@ void editOptionDetails(Editor& ed, int col, int row) {
   Screen& s = ed.scr;
   DetailBox box{ed, s, std::min(col, kMaxCol), std::min(row, kMaxRow)};
   const int c = box.c, r = box.r;
-  std::array<pc::Cell, kSaveWidth * kSaveRows> save;
+  std::array<pc::Cell, size_t{kSaveWidth} * kSaveRows> save;
   s.saveRect(c, r, kSaveWidth, kSaveRows, save);
   for (int i = 0; i < kSaveRows; ++i) s.writeText(c, r + i, kBoxLines[i], 1, s.attrDetailBox);
   drawFollowAction(ed, c, r);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kOptionBoxWidth = 10;
 constexpr int kFullBoxRows = 7;
 constexpr int kEmptyBoxRows = 3;
-using OptionBoxSave = std::array<pc::Cell, kOptionBoxWidth * kFullBoxRows>;
+using OptionBoxSave = std::array<pc::Cell, size_t{kOptionBoxWidth} * kFullBoxRows>;
 
 constexpr const char* kFullBoxLines[] = {"╔════════╗"_cp437, "║ Add ↑  ║"_cp437, "║ Add ↓  ║"_cp437,
                                          "║ Modify ║"_cp437, "║ Rename ║"_cp437, "║ Erase  ║"_cp437,
@@ -164,6 +164,7 @@ void redrawGlobalActionValues(Editor& ed) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the pop-up's loop with its rows
 void editMenuOptions(Editor& ed, int a, int b) {
   Screen& s = ed.scr;
   EditorState& st = ed.state;

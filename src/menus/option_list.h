@@ -18,7 +18,7 @@ struct PopupPreview {
   int width = 0;  // popupWidth W
   int rows = 0;   // rows of the saved area
   int slotMarkWidth = 10;
-  std::array<pc::Cell, (kMaxTitle + 4) * 25> save{};
+  std::array<pc::Cell, size_t{kMaxTitle + 4} * 25> save{};
 };
 
 enum class OptionBoxKind { Full, EmptyMenu };

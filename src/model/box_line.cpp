@@ -34,7 +34,7 @@ void buildBoxLine(BoxLine& line, int width, const char* text, BoxLineKind kind) 
   const Frame frame = frameOf(kind);
   line.length = width + 4;
   line.text[0] = frame.left;
-  std::memset(line.text + 1, frame.fill, static_cast<size_t>(width + 2));
+  std::memset(line.text + 1, frame.fill, static_cast<size_t>(width) + 2);
   line.text[width + 3] = frame.right;
   line.text[width + 4] = '\0';
   if (kind != BoxLineKind::Text || text == nullptr) return;

@@ -403,6 +403,7 @@ bool Disk::renameStep(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a save's whole commit, undone as one
 int Disk::putInPlace(std::span<const int> handles) {
   struct Step {
     Replacement r;

@@ -26,7 +26,8 @@ void Machine::int33(Regs& r) {
 
 Frame Machine::frame() const {
   Frame f;
-  static_assert(sizeof f.cells == kColumns * kRows * 2, "a cell is a character and an attribute");
+  static_assert(sizeof f.cells == size_t{kColumns} * kRows * 2,
+                "a cell is a character and an attribute");
   std::memcpy(f.cells.data(), video.screenBytes(), sizeof f.cells);
   // The software pointer is drawn over the picture, never into video memory, so that
   // what the program reads back is always what it wrote.

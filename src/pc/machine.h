@@ -17,7 +17,7 @@ namespace pc {
 // The cells lie row by row as in video memory, so that a frame is copied and compared as
 // plain memory.
 struct Frame {
-  std::array<Cell, kColumns * kRows> cells{};
+  std::array<Cell, size_t{kColumns} * kRows> cells{};
   bool cursorVisible = false;
   int cursorCol = 0, cursorRow = 0;
   Cell& at(int col, int row) { return cells[row * kColumns + col]; }

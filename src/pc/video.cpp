@@ -1,12 +1,14 @@
 #include "pc/video.h"
 
+#include <cstddef>
+
 namespace pc {
 
 void Video::setMode(uint8_t mode) {
   // A monochrome adapter knows only mode 7: asking it for colour mode 3 leaves it in 7,
   // which is how programs tell the two displays apart.
   mode_ = monochrome_ ? 7 : mode;
-  for (int i = 0; i < kColumns * kRows; ++i) {
+  for (size_t i = 0; i < size_t{kColumns} * kRows; ++i) {
     memory_[i * 2] = ' ';
     memory_[i * 2 + 1] = 0x07;
   }

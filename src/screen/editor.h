@@ -20,7 +20,7 @@ struct ShellState {
   uint8_t currentDrive = 0;
   bool monochrome = false;
   // The screen under the File box, which the main loop puts back when the box returns.
-  std::array<pc::Cell, 11 * 7> fileBoxSave{};
+  std::array<pc::Cell, size_t{11} * 7> fileBoxSave{};
 };
 
 struct Editor {

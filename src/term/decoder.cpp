@@ -420,16 +420,26 @@ bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
   return b == '$' && c.prefix == 0 && c.paramCount == 0 && value >= 0;
 }
 
+// s starts with ESC [ [: the Linux console's F1-F5, ESC [ [ A ... E.
+Parsed parseLinuxFunctionKey(std::string_view s, int extraModifiers) {
+  if (s.size() < 4) return {};
+  if (s[3] >= 'A' && s[3] <= 'E')
+    return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), extraModifiers));
+  return complete(4);
+}
+
+// A parameter with one more digit; a sub-field's digits are passed over, and a number
+// stops growing at 0xFFFFF.
+int withDigit(int value, bool subField, unsigned char b) {
+  if (!subField) value = (value < 0 ? 0 : value) * 10 + (b - '0');
+  return value > 0xFFFFF ? 0xFFFFF : value;
+}
+
 // s starts with ESC [.
 Parsed parseCsi(std::string_view s, int extraModifiers) {
   if (s.size() < 3) return {};
   if (s[2] == 'M') return x10Mouse(s);
-  if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A ... E
-    if (s.size() < 4) return {};
-    if (s[3] >= 'A' && s[3] <= 'E')
-      return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), extraModifiers));
-    return complete(4);
-  }
+  if (s[2] == '[') return parseLinuxFunctionKey(s, extraModifiers);
   Csi c;
   size_t i = 2;
   if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') c.prefix = s[i++];
@@ -438,8 +448,7 @@ Parsed parseCsi(std::string_view s, int extraModifiers) {
   for (; i < s.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b >= '0' && b <= '9') {
-      if (!subField) value = (value < 0 ? 0 : value) * 10 + (b - '0');
-      if (value > 0xFFFFF) value = 0xFFFFF;
+      value = withDigit(value, subField, b);
     } else if (b == ';') {
       c.add(value);
       value = -1;

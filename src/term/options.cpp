@@ -37,51 +37,65 @@ std::string addDrive(HostOptions& o, const std::string& value) {
   return {};
 }
 
+// A name that is no option: the one file to open.
+std::string addFile(HostOptions& o, const std::string& name) {
+  if (name.empty()) return "mme: an empty name names no file";
+  if (!o.file.empty()) return "mme: one file at a time, not '" + o.file + "' and '" + name + "'";
+  o.file = name;
+  return {};
+}
+
+// What the options say together, once each is read; the file is then found on the drives.
+std::string checkTogether(HostOptions& o) {
+  if (!o.tryLog.empty() && o.tryImage.empty()) return "mme: --try-log goes with --try FILE.TMU";
+  if (!o.file.empty() && !o.tryImage.empty())
+    return "mme: --try takes its image alone, not '" + o.file + "' as well";
+  if (!o.file.empty() && !o.help && !o.version) return resolveStartFile(o.file, o.drives, o.start);
+  return {};
+}
+
+// The argument at i, and the value after it for an option that takes one (i then stays on
+// the value); an error text, or empty.
+std::string readArgument(HostOptions& o, const std::vector<std::string>& args, size_t& i,
+                         bool& optionsEnded) {
+  const std::string& a = args[i];
+  std::string error;
+  if (optionsEnded || !a.starts_with("-")) {
+    error = addFile(o, a);
+  } else if (a == "--") {
+    optionsEnded = true;
+  } else if (a == "--mono") {
+    o.mono = true;
+  } else if (a == "--help") {
+    o.help = true;
+  } else if (a == "--version") {
+    o.version = true;
+  } else if (a == "--drive") {
+    if (i + 1 >= args.size())
+      error = "mme: --drive wants X=DIR";
+    else
+      error = addDrive(o, args[++i]);
+  } else if (a.starts_with("--drive=")) {
+    error = addDrive(o, a.substr(8));
+  } else if (a == "--try" || a == "--try-log") {
+    if (i + 1 >= args.size() || args[i + 1].empty())
+      error = "mme: " + a + " wants a file";
+    else
+      (a == "--try" ? o.tryImage : o.tryLog) = args[++i];
+  } else {
+    error = "mme: unknown option '" + a + "' (try --help)";
+  }
+  return error;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions r;
-  HostOptions& o = r.options;
   bool optionsEnded = false;
-  for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnded || !a.starts_with("-")) {
-      if (a.empty())
-        r.error = "mme: an empty name names no file";
-      else if (!o.file.empty())
-        r.error = "mme: one file at a time, not '" + o.file + "' and '" + a + "'";
-      else
-        o.file = a;
-    } else if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "--mono") {
-      o.mono = true;
-    } else if (a == "--help") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--drive") {
-      if (i + 1 >= args.size())
-        r.error = "mme: --drive wants X=DIR";
-      else
-        r.error = addDrive(o, args[++i]);
-    } else if (a.starts_with("--drive=")) {
-      r.error = addDrive(o, a.substr(8));
-    } else if (a == "--try" || a == "--try-log") {
-      if (i + 1 >= args.size() || args[i + 1].empty())
-        r.error = "mme: " + a + " wants a file";
-      else
-        (a == "--try" ? o.tryImage : o.tryLog) = args[++i];
-    } else {
-      r.error = "mme: unknown option '" + a + "' (try --help)";
-    }
-  }
-  if (r.error.empty() && !o.tryLog.empty() && o.tryImage.empty())
-    r.error = "mme: --try-log goes with --try FILE.TMU";
-  if (r.error.empty() && !o.file.empty() && !o.tryImage.empty())
-    r.error = "mme: --try takes its image alone, not '" + o.file + "' as well";
-  if (r.error.empty() && !o.file.empty() && !o.help && !o.version)
-    r.error = resolveStartFile(o.file, o.drives, o.start);
+  for (size_t i = 0; i < args.size() && r.error.empty(); ++i)
+    r.error = readArgument(r.options, args, i, optionsEnded);
+  if (r.error.empty()) r.error = checkTogether(r.options);
   return r;
 }
 

@@ -63,7 +63,9 @@ std::optional<int> terminfoColours(std::string_view e) {
 std::optional<int> lookUpTerminalColours(const std::string& term) {
   if (term.empty() || term.find('/') != std::string::npos) return std::nullopt;
   for (const std::string& dir : databaseDirectories()) {
-    std::ifstream in(dir + "/" + term.substr(0, 1) + "/" + term, std::ios::binary);
+    std::string path = dir;
+    path.append("/").append(1, term[0]).append("/").append(term);
+    std::ifstream in(path, std::ios::binary);
     if (!in) continue;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (const auto colours = terminfoColours(bytes)) return colours;

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What is kept before it is written anyway, within a round.
-constexpr size_t kFlushAt = 64 * 1024;
+constexpr size_t kFlushAt = size_t{64} * 1024;
 
 std::string cannotWrite(const std::string& path, const std::string& reason) {
   return path + ": cannot write (" + reason + ")";

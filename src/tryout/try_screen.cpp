@@ -65,7 +65,7 @@ void putText(Picture& picture, int col, int row, const std::string& text, uint8_
   for (size_t i = 0; i < text.size(); ++i) {
     const int c = col + static_cast<int>(i);
     if (c < 0 || c >= pc::kColumns) continue;
-    picture[static_cast<size_t>(row * pc::kColumns + c)] = {static_cast<uint8_t>(text[i]), attr};
+    picture[static_cast<size_t>(row) * pc::kColumns + c] = {static_cast<uint8_t>(text[i]), attr};
   }
 }
 
@@ -122,7 +122,7 @@ void drawPopup(Picture& picture, const mme::ImageMenu& menu, int lit) {
   const int row = menu.y + 3 + lit;
   for (int col = menu.x + 1; col < menu.x + menu.boxWidth - 1; ++col)
     if (col < pc::kColumns && row < pc::kRows)
-      picture[static_cast<size_t>(row * pc::kColumns + col)].attr ^= 0x77;
+      picture[static_cast<size_t>(row) * pc::kColumns + col].attr ^= 0x77;
 }
 
 void drawPanel(Picture& picture, const std::vector<std::string>& lines, const Palette& palette) {

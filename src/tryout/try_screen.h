@@ -14,7 +14,7 @@
 
 namespace tryout {
 
-using Picture = std::array<pc::Cell, pc::kColumns * pc::kRows>;
+using Picture = std::array<pc::Cell, size_t{pc::kColumns} * pc::kRows>;
 
 // The attributes of the try-out's own parts; a pop-up keeps the one its image stores.
 struct Palette {

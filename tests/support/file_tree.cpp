@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 std::ostream& operator<<(std::ostream& out, const TreeEntry& e) {
   std::string shown;
-  for (unsigned char c : e.content.substr(0, 24)) shown += c >= 0x20 && c < 0x7F ? c : '.';
+  for (unsigned char c : e.content.substr(0, 24))
+    shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
   return out << e.kind << " " << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid
              << " " << e.content.size() << " bytes \"" << shown << "\"";
 }

@@ -45,6 +45,7 @@ void PtySession::start(std::vector<std::string> args, std::vector<std::string> e
   tcgetattr(slave_, &before);
 
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
@@ -53,6 +54,7 @@ void PtySession::start(std::vector<std::string> args, std::vector<std::string> e
     env.push_back(std::string("ASAN_OPTIONS=") + asan);
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 

@@ -130,8 +130,8 @@ std::vector<std::function<void(MenuData&)>> variedDocuments() {
           PopupMenu* menu =
               addMenu(d, ("Menu number " + std::to_string(m)).c_str(), 5 * m, 2 * m, 16 * m + 7);
           for (int o = 0; o < 20; ++o) {
-            MenuOption* option =
-                addOption(*menu, std::string(static_cast<size_t>(o + 1), 'a' + m).c_str());
+            MenuOption* option = addOption(
+                *menu, std::string(static_cast<size_t>(o + 1), static_cast<char>('a' + m)).c_str());
             setKeys(option->seq, std::vector<int>(static_cast<size_t>(o * 7), -60 - o));
           }
         }

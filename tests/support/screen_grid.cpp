@@ -27,6 +27,7 @@ std::string rowAttrs(const pc::Machine& m, int row, int col, int width) {
 
 std::vector<std::string> screenText(const pc::Machine& m) {
   std::vector<std::string> rows;
+  rows.reserve(pc::kRows);
   for (int r = 0; r < pc::kRows; ++r) rows.push_back(rowText(m, r));
   return rows;
 }
