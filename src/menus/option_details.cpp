@@ -47,8 +47,15 @@ constexpr DetailLine kDetailLines[] = {
     {DetailItem::MouseState, 24, "Modify Mouse States"},
 };
 
+// A loop: the browser build's libc++ has no std::ranges::max.
+constexpr int longestBar() {
+  int longest = 0;
+  for (const DetailLine& line : kDetailLines) longest = std::max(longest, line.length);
+  return longest;
+}
+
 // The bars start at column c + 2; the last cell of the longest one.
-constexpr int kBarsEnd = 2 + std::ranges::max(kDetailLines, {}, &DetailLine::length).length - 1;
+constexpr int kBarsEnd = 2 + longestBar() - 1;
 
 struct DetailBox {
   Editor& ed;
