@@ -367,6 +367,11 @@ class Drive {
     if (kept) {
       this.stored = new Map([...files].map(([name, file]) => [name, file.time]));
       window.mmeKeeps = (window.mmeKeeps || 0) + 1;
+      say('');
+    } else {
+      say(t.error && t.error.name === 'QuotaExceededError'
+        ? 'The browser has no room left for drive C: (its storage for this page is full): nothing was stored.'
+        : `The browser could not store drive C: ${t.error ? t.error.message : 'the storing was aborted'}.`);
     }
     showFiles();
     return kept;
@@ -425,21 +430,48 @@ function showFiles() {
   }
 }
 
-async function upload(fileList) {
-  if (!drive || !drive.fs) return;
-  const refused = [];
-  for (const file of fileList) {
-    const name = file.name.toUpperCase();
-    if (!isDosName(name)) {
-      refused.push(file.name);
+// The drive's files in the program's file system, as they are now, to be put back.
+function snapshot(names) {
+  const before = new Map();
+  for (const name of names) {
+    const path = `${DRIVE}/${name}`;
+    const exists = drive.fs.analyzePath(path).exists;
+    before.set(name, exists ? { bytes: drive.fs.readFile(path), time: drive.fs.stat(path).mtime.getTime() } : null);
+  }
+  return before;
+}
+
+function putBack(before) {
+  for (const [name, file] of before) {
+    const path = `${DRIVE}/${name}`;
+    if (!file) {
+      drive.fs.unlink(path);
       continue;
     }
-    drive.fs.writeFile(`${DRIVE}/${name}`, new Uint8Array(await file.arrayBuffer()));
+    drive.fs.writeFile(path, file.bytes);
+    drive.fs.utime(path, file.time, file.time);
   }
+}
+
+// Uploaded files replace those of the same name; when the browser cannot keep them, the
+// drive stays as it was.
+async function upload(fileList) {
+  if (!drive || !drive.fs) return;
+  const refused = [], taken = [];
+  for (const file of fileList) {
+    const name = file.name.toUpperCase();
+    if (isDosName(name)) taken.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    else refused.push(file.name);
+  }
+  const before = snapshot(taken.map((f) => f.name));
+  for (const { name, bytes } of taken) drive.fs.writeFile(`${DRIVE}/${name}`, bytes);
   const kept = await drive.keep();
-  if (refused.length) say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
-  else if (!kept) say('The browser could not keep the files: its storage is full');
-  else say('');
+  if (!kept) {
+    putBack(before);
+    showFiles();
+  } else if (refused.length) {
+    say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
+  }
 }
 
 function listenForUploads() {

@@ -12,6 +12,7 @@ EM_JS(void, mmePageShow, (const void* cells, int cursorVisible, int col, int row
                    UTF8ToString(text));
 });
 EM_JS(void, mmePageBell, (), { Module.page.bell(); });
+EM_JS(void, mmePageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
 EM_JS(int, mmePageTake, (int* fields, char* code, int codeSize, char* key, int keySize), {
   const e = Module.page.events.shift();
   if (!e) return 0;
@@ -84,6 +85,10 @@ void BrowserPage::show(const pc::Frame& frame) {
 
 void BrowserPage::bell() {
   mmePageBell();
+}
+
+void BrowserPage::title(const std::string& text) {
+  mmePageTitle(text.c_str());
 }
 
 std::vector<PageEvent> BrowserPage::take() {

@@ -15,6 +15,7 @@ class BrowserPage : public Page {
  public:
   void show(const pc::Frame& frame) override;
   void bell() override;
+  void title(const std::string& text) override;
   std::vector<PageEvent> take() override;
   std::vector<PageEvent> wait(int milliseconds) override;
   int64_t now() override;

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
   startBrowser, openPage, assertNoProblems, fixture, fixtureScreen, screenRows, waitFor,
-  waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, DATA_DIR,
+  waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, loadFile,
+  reloadSeeingDialogs, DATA_DIR,
 } from './harness.js';
 
 let session;
@@ -12,9 +13,9 @@ before(async () => { session = await startBrowser(); });
 after(async () => { await session.close(); });
 
 // Each test in a browser context of its own: a drive of its own in IndexedDB.
-async function freshTab(query = '') {
+async function freshTab(query = '', beforeLoad = undefined) {
   const context = await session.browser.createBrowserContext();
-  return openPage(session, query, context);
+  return openPage(session, query, context, beforeLoad);
 }
 
 test('the start screen is the main screen', async () => {
@@ -171,6 +172,93 @@ test('the try-out of the worked example logs what it sends', async () => {
     'option 2 "Quit" of menu 1: send \'q\' [CR]\n' +
     'option 2 "Quit" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4\n' +
     'Rt_Active: send [RGT] (macro 4)\n');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('the title names the file and marks unsaved changes; leaving with them asks first', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  assert.equal(await page.title(), 'mme');
+  await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+  await loadFile(page, 'EXAMPLE');
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT', 'the title after the load');
+  assert.deepEqual(await reloadSeeingDialogs(page), [], 'nothing unsaved: the page goes without asking');
+
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT *', 'the title marked unsaved');
+  assert.deepEqual(await reloadSeeingDialogs(page), ['beforeunload'], 'unsaved: the page asks first');
+
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await waitFor(page, () => document.title.endsWith(' *'), 'the title marked unsaved again');
+  await saveAs(page);
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT', 'the mark gone after the save');
+  assert.deepEqual(await reloadSeeingDialogs(page), [], 'saved: the page goes without asking');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
+function storeElsewhere(page, size) {
+  return page.evaluate(async (size) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('test-filler', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('filler');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const t = db.transaction('filler', 'readwrite');
+    t.objectStore('filler').put(new Uint8Array(size), 'filler');
+    const error = await new Promise((resolve) => {
+      t.oncomplete = () => resolve('');
+      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
+    });
+    db.close();
+    return error;
+  }, size);
+}
+
+test('a save the browser has no room for fails as on a full disk, and the old files stay', async () => {
+  // Chromium learns the room left at the first write and then counts it down, asking again
+  // only when a write needs more than it has (or after 30 s): the storage starts at 1 MiB.
+  let origin;
+  const tab = await freshTab('', async (cdp, o) => {
+    origin = o;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 << 20 });
+  });
+  const { page, cdp } = tab;
+  await upload(page, [join(DATA_DIR, 'example.TMT'), join(DATA_DIR, 'example.TMU')], ['EXAMPLE.TMT', 'EXAMPLE.TMU']);
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  // The storage full: nothing more fits, as a write of more than 1 MiB lets Chromium see.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  assert.equal(await storeElsewhere(page, 2 << 20), 'QuotaExceededError', 'the storage is full');
+  await startSave(page);
+  await click(page, 62, 4);
+  await waitForText(page, 24, 'Disk I/O Error, Abort Save', 9);
+  assert.ok((await page.title()).endsWith(' *'), 'the document is still unsaved');
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assert.match(await page.$eval('#message', (e) => e.textContent), /no room left/);
+  // An upload does not fit either, and leaves the drive as it was.
+  await page.$eval('#message', (e) => { e.textContent = ''; });
+  await (await page.$('#upload')).uploadFile(join(DATA_DIR, 'example.mms'));
+  await waitFor(page, () => /no room left/.test(document.getElementById('message').textContent), 'the upload refused');
+  assert.equal(await page.$('a.download[data-file="EXAMPLE.MMS"]'), null, 'the upload is not on the drive');
+
+  // What the browser keeps: the old files.
+  assert.deepEqual(await reloadSeeingDialogs(page), ['beforeunload'], 'the change is still unsaved');
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+
+  // Room again: the save goes through.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await saveAs(page);
+  assert.notDeepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
   assertNoProblems(tab);
   await tab.context.close();
 });
