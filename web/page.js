@@ -493,13 +493,14 @@ function listenForUploads() {
   });
 }
 
-// How much of the saved stack a wait has used at most (the build sets its size): once the
-// program has unwound to wait, the saved stack ends where the unwinding left off.
+// How much of the saved stack a wait has used at most, and the size the build gave it: once
+// the program has unwound to wait, the saved stack ends where the unwinding left off.
 function noteWaitStack(module) {
   const asyncify = module && module.Asyncify;
   if (!asyncify || !asyncify.currData) return;
   const used = module.HEAP32[asyncify.currData >> 2] - (asyncify.currData + 12);
   window.mmeWaitStackPeak = Math.max(window.mmeWaitStackPeak || 0, used);
+  window.mmeWaitStackSize = asyncify.StackSize;
 }
 
 // ---- Start --------------------------------------------------------------------------
@@ -537,7 +538,10 @@ async function start() {
       queueMicrotask(() => noteWaitStack(this.module));
       return input.waitFor(milliseconds);
     },
-    keepFiles: () => drive.keep(),
+    keepFiles() {
+      queueMicrotask(() => noteWaitStack(this.module));
+      return drive.keep();
+    },
     title(text) {
       document.title = text;
       unsaved = text.endsWith(' *');

@@ -262,3 +262,59 @@ test('a save the browser has no room for fails as on a full disk, and the old fi
   assertNoProblems(tab);
   await tab.context.close();
 });
+
+// The deepest boxes: the key recorder under an option's details, under its command box and
+// the option list; the list panels picking a menu for the chooser of the option's mouse state.
+test('the deepest nesting of boxes has room to wait, and comes back', async (t) => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+  await loadFile(page, 'EXAMPLE');
+  const before = (await screenRows(page)).slice(0, 24);
+  const peaks = {};
+  const notePeak = async (where) => {
+    peaks[where] = await page.evaluate(() => window.mmeWaitStackPeak);
+  };
+  await click(page, 2, 6);  // the menu Main: its option list
+  await waitForText(page, 10, '║ Save ║', 7);
+  await click(page, 8, 10);  // the option Save: its command box
+  await waitForText(page, 14, '║ Modify ║', 13);
+  await click(page, 15, 14);  // its details
+  await waitForText(page, 15, '║ Modify  Macro:  ( No:  2) ║', 19);
+  await click(page, 23, 15);  // the recorder of its keys
+  await waitForText(page, 4, 'Define Macro');
+  await notePeak('the key recorder');
+  await page.keyboard.press('KeyA');
+  await moveTo(page, 40, 10);
+  await page.mouse.down({ button: 'left' });
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+  await page.mouse.up({ button: 'left' });
+  await waitForText(page, 15, '║ Modify  Macro:  ( No:  3) ║', 19);
+
+  await click(page, 23, 17);  // its mouse state
+  await waitForText(page, 4, 'Modify Mouse State');
+  await click(page, 70, 10);  // Mid_Btn: the action chooser
+  await waitForText(page, 12, '║   MENU    ║');
+  await click(page, 70, 12);  // a menu, from the menu list
+  await waitForText(page, 24, 'Select Menu Entry ( L_Btn/Yes )', 9);
+  await notePeak('the list panel picking for the chooser');
+  await click(page, 3, 6);
+  await waitForText(page, 10, 'Mid_Btn    :   Main');
+
+  // The right button closes them one after the other.
+  await click(page, 40, 10, 'right');
+  await waitForText(page, 4, 'Pre-Defined Action');
+  await click(page, 40, 10, 'right');
+  await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('║ Modify ║'), 'the command box closed');
+  await click(page, 40, 10, 'right');
+  await waitFor(page, (rows) => document.getElementById('screen-text').textContent.split('\n').slice(0, 24).join('\n') === rows,
+    'the main screen as before', before.join('\n'));
+
+  const size = await page.evaluate(() => window.mmeWaitStackSize);
+  t.diagnostic(`the stack a wait saved: ${JSON.stringify(peaks)} bytes of ${size}`);
+  for (const [where, peak] of Object.entries(peaks))
+    assert.ok(peak > 0 && peak * 4 <= size, `${where}: ${peak} bytes, at most a quarter of the ${size} the build gives`);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
