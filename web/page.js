@@ -24,6 +24,13 @@ const message = document.getElementById('message');
 
 function say(text) { message.textContent = text; }
 
+// Over the screen, once nothing runs on it any more.
+function showEnded(text) {
+  const ended = document.getElementById('ended');
+  ended.textContent = text;
+  ended.hidden = false;
+}
+
 // ---- The screen -------------------------------------------------------------------
 
 class Screen {
@@ -149,9 +156,11 @@ class Screen {
   }
 }
 
-// The canvas at a whole multiple of 640 x 400 that fits the window.
+// The canvas at a whole multiple of 640 x 400 that fits the window; the panel wraps
+// beside or below it.
 function fitCanvas() {
-  const scale = Math.max(1, Math.floor(Math.min((innerWidth - 16) / 640, (innerHeight - 16) / 400)));
+  const width = document.documentElement.clientWidth, height = innerHeight - 16;
+  const scale = Math.max(1, Math.floor(Math.min(width / 640, height / 400)));
   canvas.style.width = `${640 * scale}px`;
   canvas.style.height = `${400 * scale}px`;
 }
@@ -281,7 +290,11 @@ function listen() {
   canvas.addEventListener('blur', lostFocus);
   document.addEventListener('paste', pasted);
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
-  if (!document.documentElement.requestFullscreen) document.getElementById('fullscreen').hidden = true;
+  if (!document.documentElement.requestFullscreen) document.getElementById('keys-lock').hidden = true;
+  else if (!(navigator.keyboard && navigator.keyboard.lock)) {
+    document.getElementById('lock-says').textContent = 'shows the screen alone; Esc leaves it.';
+    document.getElementById('keys-no-lock').hidden = false;
+  }
 }
 
 // Full screen with the keyboard locked gives the PC the keys the browser keeps otherwise.
@@ -551,7 +564,7 @@ async function start() {
       running = false;
       screen.stop();
       canvas.setAttribute('aria-disabled', 'true');
-      say(why ? `mme could not start: ${why}` : 'mme has ended. Reload the page to start it again.');
+      showEnded(why ? `mme could not start: ${why}` : 'mme has ended. Reload the page to start it again.');
       window.mmeEnded = true;
     },
   };
@@ -582,6 +595,9 @@ async function start() {
       download(link.download, log.map((line) => line + '\n').join(''), 'text/plain');
     });
     document.title = `mme — try ${tryName}`;
+    document.getElementById('about-editor').hidden = true;
+    document.getElementById('try-name').textContent = tryName;
+    document.getElementById('about-try').hidden = false;
   }
   canvas.focus();
 }
@@ -596,6 +612,6 @@ listen();
 listenForUploads();
 start().catch((e) => {
   running = false;
-  say(`mme could not start: ${e.message}`);
+  showEnded(`mme could not start: ${e.message}`);
   console.error(e);
 });
