@@ -10,7 +10,7 @@ const PALETTE = [
 ];
 // The VGA's blink: the cursor changes every 8 frames of 70 Hz, blinking text every 16.
 const CURSOR_BLINK_MS = 114, TEXT_BLINK_MS = 229;
-const DRIVE = '/C';
+const DRIVE = '/C', FOLDER = '/D';
 const DATABASE = 'mme', STORE = 'drive-c';
 // Event kinds and buttons as the program reads them (web/page.h, pc/mouse.h).
 const KEY = 0, TEXT = 1, MOVE = 2, PRESS = 3, RELEASE = 4, BLUR = 5;
@@ -290,6 +290,8 @@ function listen() {
   canvas.addEventListener('blur', lostFocus);
   document.addEventListener('paste', pasted);
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
+  document.getElementById('folder').hidden = !offersFolderDrive;
+  document.getElementById('choose-folder').addEventListener('click', chooseFolder);
   if (!document.documentElement.requestFullscreen) document.getElementById('keys-lock').hidden = true;
   else if (!(navigator.keyboard && navigator.keyboard.lock)) {
     document.getElementById('lock-says').textContent = 'shows the screen alone; Esc leaves it.';
@@ -331,6 +333,19 @@ async function loadDrive(db) {
   return new Map(names.map((name, i) => [name, files[i]]));
 }
 
+// A drive's files as they stand in the program's file system; names with a leading dot are
+// a save's temporary files, never kept.
+function filesOf(fs, directory) {
+  const files = new Map();
+  for (const name of fs.readdir(directory)) {
+    if (name.startsWith('.')) continue;
+    const path = `${directory}/${name}`;
+    const st = fs.stat(path);
+    if (fs.isFile(st.mode)) files.set(name, { path, time: st.mtime.getTime(), size: st.size });
+  }
+  return files;
+}
+
 class Drive {
   constructor(db, stored) {
     this.db = db;
@@ -339,18 +354,7 @@ class Drive {
     this.fs = null;
   }
 
-  // The drive's files as they stand in the program's file system; names with a leading dot
-  // are a save's temporary files, never kept.
-  current() {
-    const files = new Map();
-    for (const name of this.fs.readdir(DRIVE)) {
-      if (name.startsWith('.')) continue;
-      const path = `${DRIVE}/${name}`;
-      const st = this.fs.stat(path);
-      if (this.fs.isFile(st.mode)) files.set(name, { path, time: st.mtime.getTime(), size: st.size });
-    }
-    return files;
-  }
+  current() { return filesOf(this.fs, DRIVE); }
 
   // Every change since the last keep, in one transaction: all of it stands, or none.
   keep() {
@@ -379,7 +383,6 @@ class Drive {
     });
     if (kept) {
       this.stored = new Map([...files].map(([name, file]) => [name, file.time]));
-      window.mmeKeeps = (window.mmeKeeps || 0) + 1;
       say('');
     } else {
       say(t.error && t.error.name === 'QuotaExceededError'
@@ -389,6 +392,104 @@ class Drive {
     showFiles();
     return kept;
   }
+}
+
+// ---- Drive D: a folder of the user's computer ---------------------------------------
+
+const offersFolderDrive = typeof window.showDirectoryPicker === 'function';
+
+class FolderDrive {
+  constructor() {
+    this.handle = null;
+    this.known = new Map();  // name -> time, as last read from the folder or written to it
+    this.fs = null;
+  }
+
+  current() { return filesOf(this.fs, FOLDER); }
+
+  // The folder's files the PC can name, read into the drive in place of what it had.
+  async choose() {
+    const handle = await window.showDirectoryPicker({ id: 'mme-drive-d', mode: 'readwrite' });
+    const files = [];
+    for await (const [name, entry] of handle.entries()) {
+      if (entry.kind !== 'file' || !isDosName(name.toUpperCase())) continue;
+      files.push({ name, bytes: new Uint8Array(await (await entry.getFile()).arrayBuffer()) });
+    }
+    for (const name of this.current().keys()) this.fs.unlink(`${FOLDER}/${name}`);
+    for (const { name, bytes } of files) this.fs.writeFile(`${FOLDER}/${name}`, bytes);
+    this.handle = handle;
+    this.known = new Map([...this.current()].map(([name, file]) => [name, file.time]));
+  }
+
+  // Writes what changed since the last keep to the folder, file by file; when the folder
+  // refuses one, what was written is put back as far as the folder lets it.
+  async keep() {
+    const files = this.current();
+    const changed = [...files].filter(([name, file]) => this.known.get(name) !== file.time);
+    const gone = [...this.known.keys()].filter((name) => !files.has(name));
+    if (changed.length === 0 && gone.length === 0) return true;
+    if (!this.handle) {
+      say('Drive D: has no folder yet: choose one first.');
+      return false;
+    }
+    const written = [];
+    try {
+      for (const [name, file] of changed) {
+        const entry = await this.handle.getFileHandle(name, { create: true });
+        const old = this.known.has(name) ? new Uint8Array(await (await entry.getFile()).arrayBuffer()) : null;
+        written.push({ name, old });
+        await writeTo(entry, this.fs.readFile(file.path));
+      }
+      for (const name of gone) await this.handle.removeEntry(name);
+    } catch (e) {
+      for (const { name, old } of written.reverse()) {
+        try {
+          if (old) await writeTo(await this.handle.getFileHandle(name), old);
+          else await this.handle.removeEntry(name);
+        } catch (ignored) {
+          // the folder keeps what it has
+        }
+      }
+      say(`The folder of drive D: refused the files: ${e.message}`);
+      return false;
+    }
+    this.known = new Map([...files].map(([name, file]) => [name, file.time]));
+    return true;
+  }
+}
+
+async function writeTo(entry, bytes) {
+  const writable = await entry.createWritable();
+  await writable.write(bytes);
+  await writable.close();
+}
+
+const folder = new FolderDrive();
+
+// A commit stands once both drives keep what it changed; one after the other, never two
+// at once, nor a folder chosen meanwhile.
+let keeping = Promise.resolve(true);
+function keepDrives() {
+  keeping = keeping.then(keepBoth, keepBoth);
+  return keeping;
+}
+async function keepBoth() {
+  const kept = (await drive.keep()) && (await folder.keep());
+  if (kept) window.mmeKeeps = (window.mmeKeeps || 0) + 1;
+  showFiles();
+  return kept;
+}
+
+async function chooseFolder() {
+  try {
+    keeping = keeping.then(() => folder.choose(), () => folder.choose());
+    await keeping;
+    document.getElementById('folder-name').textContent = `is the folder ${folder.handle.name}`;
+    say('');
+  } catch (e) {
+    if (e.name !== 'AbortError') say(`No folder for drive D:: ${e.message}`);
+  }
+  showFiles();
 }
 
 let drive = null;
@@ -409,6 +510,7 @@ function download(name, bytes, type = 'application/octet-stream') {
 
 function showFiles() {
   if (!drive || !drive.fs) return;
+  showFolderFiles();
   const list = document.getElementById('files');
   list.replaceChildren();
   const files = [...drive.current()].sort(([a], [b]) => (a < b ? -1 : 1));
@@ -468,6 +570,25 @@ function putBack(before) {
 
 // Uploaded files replace those of the same name; when the browser cannot keep them, the
 // drive stays as it was.
+function showFolderFiles() {
+  if (!offersFolderDrive || !folder.fs) return;
+  const list = document.getElementById('folder-files');
+  list.replaceChildren();
+  if (!folder.handle) return;
+  for (const [name, file] of [...folder.current()].sort(([a], [b]) => (a < b ? -1 : 1))) {
+    const li = document.createElement('li');
+    const label = document.createElement('span');
+    label.className = 'name';
+    label.textContent = name;
+    label.dataset.file = name;
+    const size = document.createElement('span');
+    size.className = 'size';
+    size.textContent = `${file.size} bytes`;
+    li.append(label, size);
+    list.append(li);
+  }
+}
+
 async function upload(fileList) {
   if (!drive || !drive.fs) return;
   const refused = [], taken = [];
@@ -478,7 +599,7 @@ async function upload(fileList) {
   }
   const before = snapshot(taken.map((f) => f.name));
   for (const { name, bytes } of taken) drive.fs.writeFile(`${DRIVE}/${name}`, bytes);
-  const kept = await drive.keep();
+  const kept = await keepDrives();
   if (!kept) {
     putBack(before);
     showFiles();
@@ -553,8 +674,9 @@ async function start() {
     },
     keepFiles() {
       queueMicrotask(() => noteWaitStack(this.module));
-      return drive.keep();
+      return keepDrives();
     },
+    offersFolderDrive,
     title(text) {
       document.title = text;
       unsaved = text.endsWith(' *');
@@ -580,6 +702,10 @@ async function start() {
       // The stored times, so that the next keep writes only what changed.
       for (const [name, file] of stored) module.FS.utime(`${DRIVE}/${name}`, file.time, file.time);
       drive.fs = module.FS;
+      if (offersFolderDrive) {
+        module.FS.mkdir(FOLDER);
+        folder.fs = module.FS;
+      }
       page.module = module;
     }],
     print: (text) => console.log(text),

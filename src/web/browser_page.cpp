@@ -33,6 +33,7 @@ EM_ASYNC_JS(int, mmePageKeepFiles, (), {
   return (await Module.page.keepFiles()) ? 1 : 0;
 });
 EM_JS(int, mmePageMonochrome, (), { return Module.page.monochrome ? 1 : 0; });
+EM_JS(int, mmePageOffersFolderDrive, (), { return Module.page.offersFolderDrive ? 1 : 0; });
 EM_JS(int, mmePageTryImage, (char* name, int size), {
   stringToUTF8(Module.page.tryImage || "", name, size);
   return lengthBytesUTF8(Module.page.tryImage || "");
@@ -106,6 +107,10 @@ int64_t BrowserPage::now() {
 
 bool BrowserPage::keepFiles() {
   return mmePageKeepFiles() != 0;
+}
+
+bool BrowserPage::offersFolderDrive() {
+  return mmePageOffersFolderDrive() != 0;
 }
 
 bool BrowserPage::monochrome() {

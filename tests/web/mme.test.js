@@ -318,3 +318,69 @@ test('the deepest nesting of boxes has room to wait, and comes back', async (t) 
   assertNoProblems(tab);
   await tab.context.close();
 });
+
+// The folder the test gives the page in place of the user's choice: one of the origin's
+// private file system, which has the same interface.
+async function offerFolder(page, files) {
+  await page.evaluate(async (files) => {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle('chosen', { create: true });
+    for (const [name, bytes] of Object.entries(files)) {
+      const w = await (await folder.getFileHandle(name, { create: true })).createWritable();
+      await w.write(new Uint8Array(bytes));
+      await w.close();
+    }
+    window.showDirectoryPicker = async () => folder;
+  }, Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, [...bytes]])));
+}
+
+async function folderFile(page, name) {
+  return Buffer.from(await page.evaluate(async (name) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('chosen');
+    return [...new Uint8Array(await (await (await folder.getFileHandle(name)).getFile()).arrayBuffer())];
+  }, name));
+}
+
+test('a folder chosen as drive D: is loaded from and saved into', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await offerFolder(page, { 'EXAMPLE.TMT': fixture('example.TMT'), 'EXAMPLE.TMU': Buffer.from('old') });
+  await page.click('#choose-folder');
+  await waitFor(page, () => document.querySelector('#folder-files [data-file="EXAMPLE.TMT"]'), 'EXAMPLE.TMT listed on drive D:');
+  assert.match(await page.$eval('#folder-name', (e) => e.textContent), /chosen/);
+
+  await click(page, 58, 1);
+  await waitForText(page, 3, '║ Load  ║', 59);
+  await click(page, 62, 3);
+  // C: has no menu file: the dialog says so, and stays for another drive.
+  await waitForText(page, 24, 'Menu Data File (~.TMT) not Exist', 9);
+  await moveTo(page, 69, 4);  // the drive
+  await waitForText(page, 24, 'Change Device', 9);
+  await click(page, 69, 4);
+  await waitForText(page, 8, '║ D: ║', 71);
+  await click(page, 73, 8);
+  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('EXAMPLE'), 'EXAMPLE listed from drive D:');
+  const rows = await screenRows(page);
+  const row = rows.findIndex((r) => r.includes('EXAMPLE'));
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitForText(page, 24, 'L_Btn/Loading, R_Btn/Abort');
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitForText(page, 1, 'D:EXAMPLE.TMT');
+  await saveAs(page);
+  assert.deepEqual(await folderFile(page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await folderFile(page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assert.equal(await page.title(), 'mme \u2014 D:EXAMPLE.TMT');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('a save to drive D: before a folder is chosen fails and says why', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await startSave(page, 'D:NOFOLDER');
+  await click(page, 62, 4);
+  await waitForText(page, 24, 'Disk I/O Error, Abort Save', 9);
+  assert.match(await page.$eval('#message', (e) => e.textContent), /Drive D: has no folder yet/);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
