@@ -2,9 +2,12 @@
 # index.html, page.js, the font and mme.js with mme.wasm, which any web server can host.
 set(MME_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
-# The stack a wait saves: the key recorder under the macro box saves 580 bytes, the main
-# screen 440 (the page notes the peak as mmeWaitStackPeak, the key test reports it); the
-# deepest nesting of boxes is a few levels more. Far more than that, for safety.
+# The stack a wait saves, measured at the deepest nesting of boxes (the list panel picking a
+# menu for the chooser of an option's mouse state, under its details, its command box and the
+# option list): 836 bytes in Release, 2748 in a Debug build; the key recorder under the same
+# details 692 and 2072. The page notes the peak as mmeWaitStackPeak and the Chromium test of
+# that nesting fails when it passes a quarter of this size: room for paths not driven there
+# (an entry box or a message under them) and for growth.
 set(MME_ASYNCIFY_STACK 16384)
 
 add_executable(mme_browser src/app/mme_web.cpp)

@@ -35,6 +35,7 @@ class FuzzPage : public web::Page {
   explicit FuzzPage(Input& in) : in_(in) {}
   void show(const pc::Frame&) override {}
   void bell() override {}
+  void title(const std::string&) override {}
   std::vector<web::PageEvent> take() override { return events(); }
   std::vector<web::PageEvent> wait(int milliseconds) override {
     clock_ += milliseconds < 0 ? 1 : milliseconds;

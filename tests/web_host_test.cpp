@@ -59,6 +59,7 @@ class ScriptedPage : public web::Page {
     lastFrame = frame;
   }
   void bell() override { ++bells; }
+  void title(const std::string& text) override { titles.push_back(text); }
   std::vector<web::PageEvent> take() override { return std::exchange(now_, {}); }
   std::vector<web::PageEvent> wait(int milliseconds) override {
     waits.push_back(milliseconds);
@@ -78,6 +79,7 @@ class ScriptedPage : public web::Page {
 
   std::deque<std::vector<web::PageEvent>> batches;
   std::vector<int> waits;
+  std::vector<std::string> titles;
   int frames = 0, bells = 0;
   pc::Frame lastFrame;
 
@@ -243,13 +245,15 @@ TEST_F(WebHostTest, APressEndsAPauseAndIsNotPassedOn) {
   EXPECT_FALSE(pressed);
 }
 
-TEST_F(WebHostTest, AKeyEndsAPauseAndIsNotTyped) {
+// A key ends a message's pause and stays typed: the program reads it next, after the keys
+// typed before it.
+TEST_F(WebHostTest, AKeyEndsAPauseAndIsTyped) {
+  machine.keyboard.type('w');
   page.batches.push_back({key("KeyX", "x")});
   host.pause(machine, 60000);
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'w');
+  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'x');
   EXPECT_TRUE(machine.keyboard.empty());
-  page.batches.push_back({key("KeyY", "y")});
-  while (machine.keyboard.empty()) host.pump(machine, true);
-  EXPECT_EQ(machine.keyboard.readConsoleChar(), 'y');
 }
 
 TEST_F(WebHostTest, AKeyThePcHasNotIsNoInput) {

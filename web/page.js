@@ -10,7 +10,7 @@ const PALETTE = [
 ];
 // The VGA's blink: the cursor changes every 8 frames of 70 Hz, blinking text every 16.
 const CURSOR_BLINK_MS = 114, TEXT_BLINK_MS = 229;
-const DRIVE = '/C';
+const DRIVE = '/C', FOLDER = '/D';
 const DATABASE = 'mme', STORE = 'drive-c';
 // Event kinds and buttons as the program reads them (web/page.h, pc/mouse.h).
 const KEY = 0, TEXT = 1, MOVE = 2, PRESS = 3, RELEASE = 4, BLUR = 5;
@@ -23,6 +23,13 @@ const screenText = document.getElementById('screen-text');
 const message = document.getElementById('message');
 
 function say(text) { message.textContent = text; }
+
+// Over the screen, once nothing runs on it any more.
+function showEnded(text) {
+  const ended = document.getElementById('ended');
+  ended.textContent = text;
+  ended.hidden = false;
+}
 
 // ---- The screen -------------------------------------------------------------------
 
@@ -149,9 +156,11 @@ class Screen {
   }
 }
 
-// The canvas at a whole multiple of 640 x 400 that fits the window.
+// The canvas at a whole multiple of 640 x 400 that fits the window; the panel wraps
+// beside or below it.
 function fitCanvas() {
-  const scale = Math.max(1, Math.floor(Math.min((innerWidth - 16) / 640, (innerHeight - 16) / 400)));
+  const width = document.documentElement.clientWidth, height = innerHeight - 16;
+  const scale = Math.max(1, Math.floor(Math.min(width / 640, height / 400)));
   canvas.style.width = `${640 * scale}px`;
   canvas.style.height = `${400 * scale}px`;
 }
@@ -281,7 +290,13 @@ function listen() {
   canvas.addEventListener('blur', lostFocus);
   document.addEventListener('paste', pasted);
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
-  if (!document.documentElement.requestFullscreen) document.getElementById('fullscreen').hidden = true;
+  document.getElementById('folder').hidden = !offersFolderDrive;
+  document.getElementById('choose-folder').addEventListener('click', chooseFolder);
+  if (!document.documentElement.requestFullscreen) document.getElementById('keys-lock').hidden = true;
+  else if (!(navigator.keyboard && navigator.keyboard.lock)) {
+    document.getElementById('lock-says').textContent = 'shows the screen alone; Esc leaves it.';
+    document.getElementById('keys-no-lock').hidden = false;
+  }
 }
 
 // Full screen with the keyboard locked gives the PC the keys the browser keeps otherwise.
@@ -318,6 +333,19 @@ async function loadDrive(db) {
   return new Map(names.map((name, i) => [name, files[i]]));
 }
 
+// A drive's files as they stand in the program's file system; names with a leading dot are
+// a save's temporary files, never kept.
+function filesOf(fs, directory) {
+  const files = new Map();
+  for (const name of fs.readdir(directory)) {
+    if (name.startsWith('.')) continue;
+    const path = `${directory}/${name}`;
+    const st = fs.stat(path);
+    if (fs.isFile(st.mode)) files.set(name, { path, time: st.mtime.getTime(), size: st.size });
+  }
+  return files;
+}
+
 class Drive {
   constructor(db, stored) {
     this.db = db;
@@ -326,18 +354,7 @@ class Drive {
     this.fs = null;
   }
 
-  // The drive's files as they stand in the program's file system; names with a leading dot
-  // are a save's temporary files, never kept.
-  current() {
-    const files = new Map();
-    for (const name of this.fs.readdir(DRIVE)) {
-      if (name.startsWith('.')) continue;
-      const path = `${DRIVE}/${name}`;
-      const st = this.fs.stat(path);
-      if (this.fs.isFile(st.mode)) files.set(name, { path, time: st.mtime.getTime(), size: st.size });
-    }
-    return files;
-  }
+  current() { return filesOf(this.fs, DRIVE); }
 
   // Every change since the last keep, in one transaction: all of it stands, or none.
   keep() {
@@ -366,11 +383,113 @@ class Drive {
     });
     if (kept) {
       this.stored = new Map([...files].map(([name, file]) => [name, file.time]));
-      window.mmeKeeps = (window.mmeKeeps || 0) + 1;
+      say('');
+    } else {
+      say(t.error && t.error.name === 'QuotaExceededError'
+        ? 'The browser has no room left for drive C: (its storage for this page is full): nothing was stored.'
+        : `The browser could not store drive C: ${t.error ? t.error.message : 'the storing was aborted'}.`);
     }
     showFiles();
     return kept;
   }
+}
+
+// ---- Drive D: a folder of the user's computer ---------------------------------------
+
+const offersFolderDrive = typeof window.showDirectoryPicker === 'function';
+
+class FolderDrive {
+  constructor() {
+    this.handle = null;
+    this.known = new Map();  // name -> time, as last read from the folder or written to it
+    this.fs = null;
+  }
+
+  current() { return filesOf(this.fs, FOLDER); }
+
+  // The folder's files the PC can name, read into the drive in place of what it had.
+  async choose() {
+    const handle = await window.showDirectoryPicker({ id: 'mme-drive-d', mode: 'readwrite' });
+    const files = [];
+    for await (const [name, entry] of handle.entries()) {
+      if (entry.kind !== 'file' || !isDosName(name.toUpperCase())) continue;
+      files.push({ name, bytes: new Uint8Array(await (await entry.getFile()).arrayBuffer()) });
+    }
+    for (const name of this.current().keys()) this.fs.unlink(`${FOLDER}/${name}`);
+    for (const { name, bytes } of files) this.fs.writeFile(`${FOLDER}/${name}`, bytes);
+    this.handle = handle;
+    this.known = new Map([...this.current()].map(([name, file]) => [name, file.time]));
+  }
+
+  // Writes what changed since the last keep to the folder, file by file; when the folder
+  // refuses one, what was written is put back as far as the folder lets it.
+  async keep() {
+    const files = this.current();
+    const changed = [...files].filter(([name, file]) => this.known.get(name) !== file.time);
+    const gone = [...this.known.keys()].filter((name) => !files.has(name));
+    if (changed.length === 0 && gone.length === 0) return true;
+    if (!this.handle) {
+      say('Drive D: has no folder yet: choose one first.');
+      return false;
+    }
+    const written = [];
+    try {
+      for (const [name, file] of changed) {
+        const entry = await this.handle.getFileHandle(name, { create: true });
+        const old = this.known.has(name) ? new Uint8Array(await (await entry.getFile()).arrayBuffer()) : null;
+        written.push({ name, old });
+        await writeTo(entry, this.fs.readFile(file.path));
+      }
+      for (const name of gone) await this.handle.removeEntry(name);
+    } catch (e) {
+      for (const { name, old } of written.reverse()) {
+        try {
+          if (old) await writeTo(await this.handle.getFileHandle(name), old);
+          else await this.handle.removeEntry(name);
+        } catch (ignored) {
+          // the folder keeps what it has
+        }
+      }
+      say(`The folder of drive D: refused the files: ${e.message}`);
+      return false;
+    }
+    this.known = new Map([...files].map(([name, file]) => [name, file.time]));
+    return true;
+  }
+}
+
+async function writeTo(entry, bytes) {
+  const writable = await entry.createWritable();
+  await writable.write(bytes);
+  await writable.close();
+}
+
+const folder = new FolderDrive();
+
+// A commit stands once both drives keep what it changed; one after the other, never two
+// at once, nor a folder chosen meanwhile.
+let keeping = Promise.resolve(true);
+function keepDrives() {
+  keeping = keeping.then(keepBoth, keepBoth);
+  return keeping;
+}
+async function keepBoth() {
+  const kept = (await drive.keep()) && (await folder.keep());
+  if (kept) window.mmeKeeps = (window.mmeKeeps || 0) + 1;
+  showFiles();
+  return kept;
+}
+
+async function chooseFolder() {
+  try {
+    keeping = keeping.then(() => folder.choose(), () => folder.choose());
+    await keeping;
+    document.getElementById('folder-name').textContent = `is the folder ${folder.handle.name}`;
+    say('');
+  } catch (e) {
+    if (e.name !== 'AbortError') say(`No folder for drive D:: ${e.message}`);
+  }
+  showFiles();
 }
 
 let drive = null;
@@ -391,6 +510,7 @@ function download(name, bytes, type = 'application/octet-stream') {
 
 function showFiles() {
   if (!drive || !drive.fs) return;
+  showFolderFiles();
   const list = document.getElementById('files');
   list.replaceChildren();
   const files = [...drive.current()].sort(([a], [b]) => (a < b ? -1 : 1));
@@ -425,21 +545,67 @@ function showFiles() {
   }
 }
 
-async function upload(fileList) {
-  if (!drive || !drive.fs) return;
-  const refused = [];
-  for (const file of fileList) {
-    const name = file.name.toUpperCase();
-    if (!isDosName(name)) {
-      refused.push(file.name);
+// The drive's files in the program's file system, as they are now, to be put back.
+function snapshot(names) {
+  const before = new Map();
+  for (const name of names) {
+    const path = `${DRIVE}/${name}`;
+    const exists = drive.fs.analyzePath(path).exists;
+    before.set(name, exists ? { bytes: drive.fs.readFile(path), time: drive.fs.stat(path).mtime.getTime() } : null);
+  }
+  return before;
+}
+
+function putBack(before) {
+  for (const [name, file] of before) {
+    const path = `${DRIVE}/${name}`;
+    if (!file) {
+      drive.fs.unlink(path);
       continue;
     }
-    drive.fs.writeFile(`${DRIVE}/${name}`, new Uint8Array(await file.arrayBuffer()));
+    drive.fs.writeFile(path, file.bytes);
+    drive.fs.utime(path, file.time, file.time);
   }
-  const kept = await drive.keep();
-  if (refused.length) say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
-  else if (!kept) say('The browser could not keep the files: its storage is full');
-  else say('');
+}
+
+// Uploaded files replace those of the same name; when the browser cannot keep them, the
+// drive stays as it was.
+function showFolderFiles() {
+  if (!offersFolderDrive || !folder.fs) return;
+  const list = document.getElementById('folder-files');
+  list.replaceChildren();
+  if (!folder.handle) return;
+  for (const [name, file] of [...folder.current()].sort(([a], [b]) => (a < b ? -1 : 1))) {
+    const li = document.createElement('li');
+    const label = document.createElement('span');
+    label.className = 'name';
+    label.textContent = name;
+    label.dataset.file = name;
+    const size = document.createElement('span');
+    size.className = 'size';
+    size.textContent = `${file.size} bytes`;
+    li.append(label, size);
+    list.append(li);
+  }
+}
+
+async function upload(fileList) {
+  if (!drive || !drive.fs) return;
+  const refused = [], taken = [];
+  for (const file of fileList) {
+    const name = file.name.toUpperCase();
+    if (isDosName(name)) taken.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    else refused.push(file.name);
+  }
+  const before = snapshot(taken.map((f) => f.name));
+  for (const { name, bytes } of taken) drive.fs.writeFile(`${DRIVE}/${name}`, bytes);
+  const kept = await keepDrives();
+  if (!kept) {
+    putBack(before);
+    showFiles();
+  } else if (refused.length) {
+    say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
+  }
 }
 
 function listenForUploads() {
@@ -461,13 +627,14 @@ function listenForUploads() {
   });
 }
 
-// How much of the saved stack a wait has used at most (the build sets its size): once the
-// program has unwound to wait, the saved stack ends where the unwinding left off.
+// How much of the saved stack a wait has used at most, and the size the build gave it: once
+// the program has unwound to wait, the saved stack ends where the unwinding left off.
 function noteWaitStack(module) {
   const asyncify = module && module.Asyncify;
   if (!asyncify || !asyncify.currData) return;
   const used = module.HEAP32[asyncify.currData >> 2] - (asyncify.currData + 12);
   window.mmeWaitStackPeak = Math.max(window.mmeWaitStackPeak || 0, used);
+  window.mmeWaitStackSize = asyncify.StackSize;
 }
 
 // ---- Start --------------------------------------------------------------------------
@@ -505,7 +672,11 @@ async function start() {
       queueMicrotask(() => noteWaitStack(this.module));
       return input.waitFor(milliseconds);
     },
-    keepFiles: () => drive.keep(),
+    keepFiles() {
+      queueMicrotask(() => noteWaitStack(this.module));
+      return keepDrives();
+    },
+    offersFolderDrive,
     title(text) {
       document.title = text;
       unsaved = text.endsWith(' *');
@@ -515,7 +686,7 @@ async function start() {
       running = false;
       screen.stop();
       canvas.setAttribute('aria-disabled', 'true');
-      say(why ? `mme could not start: ${why}` : 'mme has ended. Reload the page to start it again.');
+      showEnded(why ? `mme could not start: ${why}` : 'mme has ended. Reload the page to start it again.');
       window.mmeEnded = true;
     },
   };
@@ -531,6 +702,10 @@ async function start() {
       // The stored times, so that the next keep writes only what changed.
       for (const [name, file] of stored) module.FS.utime(`${DRIVE}/${name}`, file.time, file.time);
       drive.fs = module.FS;
+      if (offersFolderDrive) {
+        module.FS.mkdir(FOLDER);
+        folder.fs = module.FS;
+      }
       page.module = module;
     }],
     print: (text) => console.log(text),
@@ -546,6 +721,9 @@ async function start() {
       download(link.download, log.map((line) => line + '\n').join(''), 'text/plain');
     });
     document.title = `mme — try ${tryName}`;
+    document.getElementById('about-editor').hidden = true;
+    document.getElementById('try-name').textContent = tryName;
+    document.getElementById('about-try').hidden = false;
   }
   canvas.focus();
 }
@@ -560,6 +738,6 @@ listen();
 listenForUploads();
 start().catch((e) => {
   running = false;
-  say(`mme could not start: ${e.message}`);
+  showEnded(`mme could not start: ${e.message}`);
   console.error(e);
 });

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kDriveC = 2;
+constexpr int kDriveD = 3;
 
 // An empty text when the try-out ran, else why it could not.
 std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
@@ -36,6 +37,7 @@ int main() {
   pc::Machine machine(host, pc::MachineConfig{page.monochrome()});
   machine.disk.mapDrive(kDriveC, web::kDriveDirectory);
   machine.disk.selectDrive(kDriveC);
+  if (page.offersFolderDrive()) machine.disk.mapDrive(kDriveD, web::kFolderDriveDirectory);
   // A save stands only once the browser keeps both files.
   machine.disk.keepCommitsWith([&page] { return page.keepFiles(); });
   std::string message;

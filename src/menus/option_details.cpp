@@ -47,12 +47,14 @@ constexpr DetailLine kDetailLines[] = {
     {DetailItem::MouseState, 24, "Modify Mouse States"},
 };
 
-// The bars start at column c + 2; the last cell of the longest one.
+// A loop: the browser build's libc++ has no std::ranges::max.
 constexpr int longestBar() {
   int longest = 0;
   for (const DetailLine& line : kDetailLines) longest = std::max(longest, line.length);
   return longest;
 }
+
+// The bars start at column c + 2; the last cell of the longest one.
 constexpr int kBarsEnd = 2 + longestBar() - 1;
 
 struct DetailBox {

@@ -12,6 +12,7 @@ EM_JS(void, mmePageShow, (const void* cells, int cursorVisible, int col, int row
                    UTF8ToString(text));
 });
 EM_JS(void, mmePageBell, (), { Module.page.bell(); });
+EM_JS(void, mmePageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
 EM_JS(int, mmePageTake, (int* fields, char* code, int codeSize, char* key, int keySize), {
   const e = Module.page.events.shift();
   if (!e) return 0;
@@ -32,6 +33,7 @@ EM_ASYNC_JS(int, mmePageKeepFiles, (), {
   return (await Module.page.keepFiles()) ? 1 : 0;
 });
 EM_JS(int, mmePageMonochrome, (), { return Module.page.monochrome ? 1 : 0; });
+EM_JS(int, mmePageOffersFolderDrive, (), { return Module.page.offersFolderDrive ? 1 : 0; });
 EM_JS(int, mmePageTryImage, (char* name, int size), {
   stringToUTF8(Module.page.tryImage || "", name, size);
   return lengthBytesUTF8(Module.page.tryImage || "");
@@ -86,6 +88,10 @@ void BrowserPage::bell() {
   mmePageBell();
 }
 
+void BrowserPage::title(const std::string& text) {
+  mmePageTitle(text.c_str());
+}
+
 std::vector<PageEvent> BrowserPage::take() {
   return takeEvents();
 }
@@ -101,6 +107,10 @@ int64_t BrowserPage::now() {
 
 bool BrowserPage::keepFiles() {
   return mmePageKeepFiles() != 0;
+}
+
+bool BrowserPage::offersFolderDrive() {
+  return mmePageOffersFolderDrive() != 0;
 }
 
 bool BrowserPage::monochrome() {

@@ -10,18 +10,24 @@ namespace web {
 
 // Where drive C: lives in the program's file system; the page keeps it in IndexedDB.
 inline constexpr const char* kDriveDirectory = "/C";
+// Where drive D: lives, a folder of the user's computer once the user has chosen one.
+inline constexpr const char* kFolderDriveDirectory = "/D";
 
 class BrowserPage : public Page {
  public:
   void show(const pc::Frame& frame) override;
   void bell() override;
+  void title(const std::string& text) override;
   std::vector<PageEvent> take() override;
   std::vector<PageEvent> wait(int milliseconds) override;
   int64_t now() override;
 
-  // Stores drive C: in IndexedDB, every file in one transaction; false when the browser
-  // could not keep it (its storage full), and then nothing of it was stored.
+  // Stores drive C: in IndexedDB, every file in one transaction, and writes what changed on
+  // drive D: to its folder; false when the browser could not keep it (its storage full, no
+  // folder chosen, the folder refused), and then nothing of it was stored.
   bool keepFiles();
+  // True when the browser lets the user choose a folder for drive D:.
+  bool offersFolderDrive();
   // The options of the page's address: monochrome, and the image to try (empty: the editor).
   bool monochrome();
   std::string tryImage();

@@ -33,6 +33,8 @@ class Page {
   // Shows `frame`; the page redraws only the cells that changed.
   virtual void show(const pc::Frame& frame) = 0;
   virtual void bell() = 0;
+  // The page's title (UTF-8): the file's name, and " *" at the end while it is unsaved.
+  virtual void title(const std::string& text) = 0;
   // The events that have come, without waiting.
   virtual std::vector<PageEvent> take() = 0;
   // Waits until an event comes or `milliseconds` pass (-1: no limit), then takes the events.

@@ -124,10 +124,12 @@ bool WebHost::deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDro
   return true;
 }
 
+// A key ends a pause and stays typed for whatever reads next, as on the PC, whose pause did
+// not read the keyboard; a press only ends it.
 bool WebHost::endsPause(const PageEvent& e) {
   if (e.kind == Kind::Key || e.kind == Kind::Text) {
     pauseEnded_ = true;
-    return true;
+    return false;
   }
   if (e.kind != Kind::Press || (heldButtons_ & bitOf(e.button)) != 0) return false;
   ignoredButtons_ |= bitOf(e.button);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/host.h"
@@ -22,6 +24,7 @@ class WebHost : public pc::Host {
   // Ended early by a key or a button press, which the machine never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
+  void windowTitle(pc::Machine&, std::string_view title) override { page_.title(std::string(title)); }
 
   // Shows the machine's frame when it differs from what the page shows.
   void present(pc::Machine& machine);

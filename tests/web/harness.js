@@ -46,7 +46,9 @@ export async function startBrowser() {
 }
 
 // A tab on the page; `problems` gathers console errors, page errors and failed requests.
-export async function openPage(session, query = '', context = session.browser.defaultBrowserContext()) {
+// `beforeLoad(cdp, origin)` runs before the page is loaded.
+export async function openPage(session, query = '', context = session.browser.defaultBrowserContext(),
+  beforeLoad = async () => {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
@@ -59,6 +61,7 @@ export async function openPage(session, query = '', context = session.browser.de
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: session.downloads,
     ...(context.id ? { browserContextId: context.id } : {}) });
+  await beforeLoad(cdp, new URL(session.server.url).origin);
   await page.goto(session.server.url + query);
   await waitFor(page, () => window.mmeFirstFrame, 'the first frame');
   return { page, problems, cdp, context };
@@ -74,7 +77,8 @@ export async function waitFor(page, predicate, what, arg) {
     await page.waitForFunction(predicate, { timeout: DEADLINE_MS, polling: 20 }, arg);
   } catch (e) {
     const rows = await screenRows(page).catch(() => []);
-    throw new Error(`waited ${DEADLINE_MS} ms for ${what}; the screen:\n${rows.join('\n')}`);
+    const title = await page.title().catch(() => '');
+    throw new Error(`waited ${DEADLINE_MS} ms for ${what}; the title "${title}", the screen:\n${rows.join('\n')}`);
   }
 }
 
@@ -142,6 +146,35 @@ export async function upload(page, paths, names) {
   await input.uploadFile(...paths);
   for (const name of names)
     await waitFor(page, (n) => document.querySelector(`a.download[data-file="${n}"]`), `${name} listed on drive C:`, name);
+}
+
+// The File box, then Load, and `name` chosen from the list (as it shows there, without its
+// extension); waits until the name stands in the title bar.
+export async function loadFile(page, name) {
+  await click(page, 58, 1);
+  await waitForText(page, 3, '║ Load  ║', 59);
+  await click(page, 62, 3);
+  await waitFor(page, (n) => document.getElementById('screen-text').textContent.includes(n), `${name} in the load dialog`, name);
+  const rows = await screenRows(page);
+  const row = rows.findIndex((r) => r.includes(name));
+  await click(page, rows[row].indexOf(name) + 1, row);
+  await waitForText(page, 24, 'L_Btn/Loading, R_Btn/Abort');
+  await click(page, rows[row].indexOf(name) + 1, row);
+  await waitFor(page, (n) => document.getElementById('screen-text').textContent.split('\n')[1].includes(n), `${name} in the title bar`, name);
+}
+
+// Reloads the page, leaving when it asks first; the kinds of the dialogs it showed.
+export async function reloadSeeingDialogs(page) {
+  const dialogs = [];
+  const seen = async (dialog) => {
+    dialogs.push(dialog.type());
+    await dialog.accept();
+  };
+  page.on('dialog', seen);
+  await page.reload();
+  page.off('dialog', seen);
+  await waitFor(page, () => window.mmeFirstFrame, 'the first frame after the reload');
+  return dialogs;
 }
 
 // The File box, then Save: under `name` typed into the empty field, or the name it offers;

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
   startBrowser, openPage, assertNoProblems, fixture, fixtureScreen, screenRows, waitFor,
-  waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, DATA_DIR,
+  waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, loadFile,
+  reloadSeeingDialogs, DATA_DIR,
 } from './harness.js';
 
 let session;
@@ -12,9 +13,9 @@ before(async () => { session = await startBrowser(); });
 after(async () => { await session.close(); });
 
 // Each test in a browser context of its own: a drive of its own in IndexedDB.
-async function freshTab(query = '') {
+async function freshTab(query = '', beforeLoad = undefined) {
   const context = await session.browser.createBrowserContext();
-  return openPage(session, query, context);
+  return openPage(session, query, context, beforeLoad);
 }
 
 test('the start screen is the main screen', async () => {
@@ -171,6 +172,215 @@ test('the try-out of the worked example logs what it sends', async () => {
     'option 2 "Quit" of menu 1: send \'q\' [CR]\n' +
     'option 2 "Quit" of menu 1: state Mid_Btn none, Lt_Active macro 3, Rt_Active macro 4\n' +
     'Rt_Active: send [RGT] (macro 4)\n');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('the title names the file and marks unsaved changes; leaving with them asks first', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  assert.equal(await page.title(), 'mme');
+  await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+  await loadFile(page, 'EXAMPLE');
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT', 'the title after the load');
+  assert.deepEqual(await reloadSeeingDialogs(page), [], 'nothing unsaved: the page goes without asking');
+
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT *', 'the title marked unsaved');
+  assert.deepEqual(await reloadSeeingDialogs(page), ['beforeunload'], 'unsaved: the page asks first');
+
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await waitFor(page, () => document.title.endsWith(' *'), 'the title marked unsaved again');
+  await saveAs(page);
+  await waitFor(page, () => document.title === 'mme \u2014 C:EXAMPLE.TMT', 'the mark gone after the save');
+  assert.deepEqual(await reloadSeeingDialogs(page), [], 'saved: the page goes without asking');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
+function storeElsewhere(page, size) {
+  return page.evaluate(async (size) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('test-filler', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('filler');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const t = db.transaction('filler', 'readwrite');
+    t.objectStore('filler').put(new Uint8Array(size), 'filler');
+    const error = await new Promise((resolve) => {
+      t.oncomplete = () => resolve('');
+      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
+    });
+    db.close();
+    return error;
+  }, size);
+}
+
+test('a save the browser has no room for fails as on a full disk, and the old files stay', async () => {
+  // Chromium learns the room left at the first write and then counts it down, asking again
+  // only when a write needs more than it has (or after 30 s): the storage starts at 1 MiB.
+  let origin;
+  const tab = await freshTab('', async (cdp, o) => {
+    origin = o;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 << 20 });
+  });
+  const { page, cdp } = tab;
+  await upload(page, [join(DATA_DIR, 'example.TMT'), join(DATA_DIR, 'example.TMU')], ['EXAMPLE.TMT', 'EXAMPLE.TMU']);
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  // The storage full: nothing more fits, as a write of more than 1 MiB lets Chromium see.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  assert.equal(await storeElsewhere(page, 2 << 20), 'QuotaExceededError', 'the storage is full');
+  await startSave(page);
+  await click(page, 62, 4);
+  await waitForText(page, 24, 'Disk I/O Error, Abort Save', 9);
+  assert.ok((await page.title()).endsWith(' *'), 'the document is still unsaved');
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assert.match(await page.$eval('#message', (e) => e.textContent), /no room left/);
+  // An upload does not fit either, and leaves the drive as it was.
+  await page.$eval('#message', (e) => { e.textContent = ''; });
+  await (await page.$('#upload')).uploadFile(join(DATA_DIR, 'example.mms'));
+  await waitFor(page, () => /no room left/.test(document.getElementById('message').textContent), 'the upload refused');
+  assert.equal(await page.$('a.download[data-file="EXAMPLE.MMS"]'), null, 'the upload is not on the drive');
+
+  // What the browser keeps: the old files.
+  assert.deepEqual(await reloadSeeingDialogs(page), ['beforeunload'], 'the change is still unsaved');
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+
+  // Room again: the save goes through.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+  await loadFile(page, 'EXAMPLE');
+  await recordIntoUp(page, [['KeyA']]);
+  await saveAs(page);
+  assert.notDeepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// The deepest boxes: the key recorder under an option's details, under its command box and
+// the option list; the list panels picking a menu for the chooser of the option's mouse state.
+test('the deepest nesting of boxes has room to wait, and comes back', async (t) => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+  await loadFile(page, 'EXAMPLE');
+  const before = (await screenRows(page)).slice(0, 24);
+  const peaks = {};
+  const notePeak = async (where) => {
+    peaks[where] = await page.evaluate(() => window.mmeWaitStackPeak);
+  };
+  await click(page, 2, 6);  // the menu Main: its option list
+  await waitForText(page, 10, '║ Save ║', 7);
+  await click(page, 8, 10);  // the option Save: its command box
+  await waitForText(page, 14, '║ Modify ║', 13);
+  await click(page, 15, 14);  // its details
+  await waitForText(page, 15, '║ Modify  Macro:  ( No:  2) ║', 19);
+  await click(page, 23, 15);  // the recorder of its keys
+  await waitForText(page, 4, 'Define Macro');
+  await notePeak('the key recorder');
+  await page.keyboard.press('KeyA');
+  await moveTo(page, 40, 10);
+  await page.mouse.down({ button: 'left' });
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+  await page.mouse.up({ button: 'left' });
+  await waitForText(page, 15, '║ Modify  Macro:  ( No:  3) ║', 19);
+
+  await click(page, 23, 17);  // its mouse state
+  await waitForText(page, 4, 'Modify Mouse State');
+  await click(page, 70, 10);  // Mid_Btn: the action chooser
+  await waitForText(page, 12, '║   MENU    ║');
+  await click(page, 70, 12);  // a menu, from the menu list
+  await waitForText(page, 24, 'Select Menu Entry ( L_Btn/Yes )', 9);
+  await notePeak('the list panel picking for the chooser');
+  await click(page, 3, 6);
+  await waitForText(page, 10, 'Mid_Btn    :   Main');
+
+  // The right button closes them one after the other.
+  await click(page, 40, 10, 'right');
+  await waitForText(page, 4, 'Pre-Defined Action');
+  await click(page, 40, 10, 'right');
+  await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('║ Modify ║'), 'the command box closed');
+  await click(page, 40, 10, 'right');
+  await waitFor(page, (rows) => document.getElementById('screen-text').textContent.split('\n').slice(0, 24).join('\n') === rows,
+    'the main screen as before', before.join('\n'));
+
+  const size = await page.evaluate(() => window.mmeWaitStackSize);
+  t.diagnostic(`the stack a wait saved: ${JSON.stringify(peaks)} bytes of ${size}`);
+  for (const [where, peak] of Object.entries(peaks))
+    assert.ok(peak > 0 && peak * 4 <= size, `${where}: ${peak} bytes, at most a quarter of the ${size} the build gives`);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// The folder the test gives the page in place of the user's choice: one of the origin's
+// private file system, which has the same interface.
+async function offerFolder(page, files) {
+  await page.evaluate(async (files) => {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle('chosen', { create: true });
+    for (const [name, bytes] of Object.entries(files)) {
+      const w = await (await folder.getFileHandle(name, { create: true })).createWritable();
+      await w.write(new Uint8Array(bytes));
+      await w.close();
+    }
+    window.showDirectoryPicker = async () => folder;
+  }, Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, [...bytes]])));
+}
+
+async function folderFile(page, name) {
+  return Buffer.from(await page.evaluate(async (name) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('chosen');
+    return [...new Uint8Array(await (await (await folder.getFileHandle(name)).getFile()).arrayBuffer())];
+  }, name));
+}
+
+test('a folder chosen as drive D: is loaded from and saved into', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await offerFolder(page, { 'EXAMPLE.TMT': fixture('example.TMT'), 'EXAMPLE.TMU': Buffer.from('old') });
+  await page.click('#choose-folder');
+  await waitFor(page, () => document.querySelector('#folder-files [data-file="EXAMPLE.TMT"]'), 'EXAMPLE.TMT listed on drive D:');
+  assert.match(await page.$eval('#folder-name', (e) => e.textContent), /chosen/);
+
+  await click(page, 58, 1);
+  await waitForText(page, 3, '║ Load  ║', 59);
+  await click(page, 62, 3);
+  // C: has no menu file: the dialog says so, and stays for another drive.
+  await waitForText(page, 24, 'Menu Data File (~.TMT) not Exist', 9);
+  await moveTo(page, 69, 4);  // the drive
+  await waitForText(page, 24, 'Change Device', 9);
+  await click(page, 69, 4);
+  await waitForText(page, 8, '║ D: ║', 71);
+  await click(page, 73, 8);
+  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('EXAMPLE'), 'EXAMPLE listed from drive D:');
+  const rows = await screenRows(page);
+  const row = rows.findIndex((r) => r.includes('EXAMPLE'));
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitForText(page, 24, 'L_Btn/Loading, R_Btn/Abort');
+  await click(page, rows[row].indexOf('EXAMPLE') + 1, row);
+  await waitForText(page, 1, 'D:EXAMPLE.TMT');
+  await saveAs(page);
+  assert.deepEqual(await folderFile(page, 'EXAMPLE.TMU'), fixture('example.TMU'));
+  assert.deepEqual(await folderFile(page, 'EXAMPLE.TMT'), fixture('example.TMT'));
+  assert.equal(await page.title(), 'mme \u2014 D:EXAMPLE.TMT');
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+test('a save to drive D: before a folder is chosen fails and says why', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  await startSave(page, 'D:NOFOLDER');
+  await click(page, 62, 4);
+  await waitForText(page, 24, 'Disk I/O Error, Abort Save', 9);
+  assert.match(await page.$eval('#message', (e) => e.textContent), /Drive D: has no folder yet/);
   assertNoProblems(tab);
   await tab.context.close();
 });
