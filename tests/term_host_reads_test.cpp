@@ -32,7 +32,7 @@ class Pty {
     ws.ws_col = 80;
     ws.ws_row = 25;
     ioctl(master_, TIOCSWINSZ, &ws);
-    reader_ = std::jthread([this](std::stop_token stop) { readOutput(stop); });
+    reader_ = std::jthread([this](const std::stop_token& stop) { readOutput(stop); });
   }
   ~Pty() {
     reader_.request_stop();

@@ -405,6 +405,7 @@ bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
 }
 
 // s starts with ESC [.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): kept as it was, the oracle
 Parsed parseCsi(std::string_view s, int extraModifiers) {
   if (s.size() < 3) return {};
   if (s[2] == 'M') return x10Mouse(s);

@@ -634,7 +634,8 @@ class DocumentBuilder {
       MenuOption* option = appendOption(menu, o.title.c_str());
       setKeys(option->seq, o.keys);
       option->followTarget = target(o.follow, Target());
-      option->followKind = option->followTarget.isNone() ? 0 : kindOf(option->followTarget);
+      option->followKind =
+          static_cast<char>(option->followTarget.isNone() ? 0 : kindOf(option->followTarget));
       MouseState& state = option->mouseState;
       for (int slot = 0; slot < kSlotCount; ++slot) {
         state.targets[slot] = target(o.slots[slot], Target::noChange());
