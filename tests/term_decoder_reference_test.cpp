@@ -31,10 +31,12 @@ std::string printable(std::string_view bytes) {
 
 std::string show(const std::vector<InputEvent>& events) {
   std::string s;
-  for (const InputEvent& e : events)
-    s += "{" + std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.key) + " " +
-         std::to_string(e.col) + "," + std::to_string(e.row) + " " +
-         std::to_string(static_cast<int>(e.button)) + "} ";
+  for (const InputEvent& e : events) {
+    s.append("{").append(std::to_string(static_cast<int>(e.kind))).append(" ");
+    s.append(std::to_string(e.key)).append(" ").append(std::to_string(e.col)).append(",");
+    s.append(std::to_string(e.row)).append(" ");
+    s.append(std::to_string(static_cast<int>(e.button))).append("} ");
+  }
   return s.empty() ? "(nothing)" : s;
 }
 

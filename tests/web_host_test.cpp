@@ -31,8 +31,8 @@ web::PageEvent button(Kind kind, pc::Button b, int col, int row) {
 
 web::PageEvent key(const char* code, const char* name, unsigned modifiers = 0) {
   web::PageEvent e;
-  e.code = code;
-  e.key = name;
+  e.code = std::string(code);
+  e.key = std::string(name);
   e.modifiers = modifiers;
   return e;
 }

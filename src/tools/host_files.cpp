@@ -28,8 +28,14 @@ std::string systemReason(int error) {
   return std::strerror(error);
 }
 
-// Standard output, written and closed, or the exit status becomes 1.
-void closeStandardOutput() {
+// At exit: standard output written and closed, or the exit status becomes 1.
+void closeStandardOutputAtExit() {
+  if (!finishStandardOutput()) ::_exit(1);
+}
+
+}  // namespace
+
+bool finishStandardOutput() {
   std::cout.flush();
   bool written = !std::cout.fail();
   written = std::fflush(stdout) == 0 && written;
@@ -39,11 +45,16 @@ void closeStandardOutput() {
     written = false;
     error = errno;
   }
-  if (written) return;
+  if (written) return true;
   report("standard output", "cannot write (" + systemReason(error) + ")");
   std::cerr.flush();
-  ::_exit(1);
+  // Told once: the check at exit finds nothing more to say.
+  std::cout.clear();
+  std::clearerr(stdout);
+  return false;
 }
+
+namespace {
 
 // Writes all of `bytes` to `fd`; false with errno set when it cannot.
 bool writeAll(int fd, const void* bytes, size_t count) {
@@ -128,7 +139,7 @@ int createBeside(const fs::path& target, fs::path& created, bool replacing) {
 
 void setUpHostFiles() {
   ::signal(SIGXFSZ, SIG_IGN);
-  std::atexit(closeStandardOutput);
+  std::atexit(closeStandardOutputAtExit);
 }
 
 std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,

@@ -13,6 +13,9 @@ namespace mmetool {
 // standard output is checked at exit: output that was not all written and closed turns the
 // exit status into 1.
 void setUpHostFiles();
+// Flushes and closes standard output: false, with the reason on standard error, when what was
+// written to it did not all arrive. Exit calls it too, and makes a failure status 1.
+bool finishStandardOutput();
 
 // The whole file, or nothing after saying on standard error why: it cannot be read
 // (`cannotOpen` when given, else the system's reason) or is larger than `limit` bytes. At

@@ -406,6 +406,10 @@ int main(int argc, char** argv) {
   if (command->name == "export") return exportSource(*command);
   if (command->name == "import") return importSource(*command);
   if (command->name == "decompile") return decompile(*command);
-  if (command->name == "check") return check(*command);
+  // check's status 2 is trouble, as a listing that did not arrive is.
+  if (command->name == "check") {
+    const int status = check(*command);
+    return mmetool::finishStandardOutput() ? status : 2;
+  }
   return dump(*command);
 }
