@@ -142,8 +142,8 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
 namespace {
 
 // The typed digits' true value; a text too long to mean anything counts as too large.
-long digitValue(const char* digits) {
-  long v = 0;
+int32_t digitValue(const char* digits) {
+  int32_t v = 0;
   for (const char* p = digits; *p != '\0' && v <= 99999; ++p) v = v * 10 + (*p - '0');
   return v;
 }
@@ -172,7 +172,7 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
     }
     const KeyCode key = readInput(s, kClickMode);
     if (endsEntry(s, key)) {
-      const long v = digitValue(digits);
+      const int32_t v = digitValue(digits);
       if (v < min && length != 0) {
         std::snprintf(message, sizeof message, "Too small ( Min=%5d )", min);
         continue;
@@ -193,7 +193,7 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
     s.showStatus(digits, 2);
     // Judged by the digits' true value: a five-digit number above 32767 must not wrap
     // into range.
-    const long v = digitValue(digits);
+    const int32_t v = digitValue(digits);
     if ((v > max && length != 0) || length > 5 || v > 32767)
       std::snprintf(message, sizeof message, "Too Large ( Max=%5d )", max);
   }

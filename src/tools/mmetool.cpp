@@ -242,11 +242,6 @@ int importSource(const Command& command) {
   const auto bytes = readHostFile(command.input, mme::kMaxSourceSize);
   if (!bytes || !isKind(command.input, *bytes, MenuFileKind::MenuSource)) return kExitFailure;
   const std::string output = outputBeside(command, ".TMT");
-  if (!command.output && output == command.input) {
-    std::cerr << "mmetool: " << mme::visibleText(command.input)
-              << ": import would write the text file over its source; give -o\n";
-    return kExitFailure;
-  }
   mme::MenuData doc;
   mme::EditorState state;
   mme::initDocument(doc, state);
@@ -373,7 +368,7 @@ std::optional<std::string> outputOf(const Command& command) {
 bool writesOverInput(const Command& command) {
   const std::optional<std::string> output = outputOf(command);
   if (!output || !mmetool::sameHostFile(command.input, *output)) return false;
-  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : *output) << ": "
+  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : mme::visibleText(*output)) << ": "
             << command.name << " would write over its own input; give -o another file\n";
   return true;
 }
