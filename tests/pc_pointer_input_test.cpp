@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "pc/pointer_input.h"
 #include "pc/scripted_host.h"
+#include "support/mouse_call.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ void PrintTo(const PointerCase& c, std::ostream* os) {
 
 class PointerInputCases : public ::testing::TestWithParam<PointerCase> {
  protected:
-  pc::Regs call(uint16_t function) {
-    pc::Regs r;
-    r.ax = function;
-    machine.int33(r);
-    return r;
-  }
+  pc::Regs call(uint16_t function) { return mmetest::mouseCall(machine, function); }
   std::string play(const std::vector<Step>& steps) {
     std::string delivered;
     for (const Step& s : steps) {
