@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -7,11 +9,9 @@
 #include <set>
 #include <span>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
+#include "support/staged_save.h"
 
 namespace {
 
@@ -158,14 +158,8 @@ TEST_F(DiskTest, AFailedRenameOfACommitPutsEveryOldFileBack) {
   dir.write("A.TMT", "old text");
   for (int skip = 0; skip < 4; ++skip) {
     SCOPED_TRACE(skip);
-    const int image = disk.createReplacement("A.TMU");
-    const int text = disk.createReplacement("A.TMT");
-    disk.write(image, "new image", 9);
-    disk.write(text, "new text", 8);
-    disk.close(image);
-    disk.close(text);
+    const auto handles = mmetest::stageNewFiles(disk);
     disk.failNextRename(skip);
-    const int handles[] = {image, text};
     EXPECT_EQ(disk.commitReplacements(handles), -1);
     EXPECT_EQ(dir.read("A.TMU"), "old image");
     EXPECT_EQ(dir.read("A.TMT"), "old text");
@@ -188,13 +182,7 @@ TEST_F(DiskTest, ACommitTheHostCannotKeepPutsEveryOldFileBack) {
       seen = dir.read("A.TMU") + "+" + dir.read("A.TMT");
       return kept;
     });
-    const int image = disk.createReplacement("A.TMU");
-    const int text = disk.createReplacement("A.TMT");
-    disk.write(image, "new image", 9);
-    disk.write(text, "new text", 8);
-    disk.close(image);
-    disk.close(text);
-    const int handles[] = {image, text};
+    const auto handles = mmetest::stageNewFiles(disk);
     EXPECT_EQ(disk.commitReplacements(handles), kept ? 0 : -1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(seen, "new image+new text") << "asked with both files in place";

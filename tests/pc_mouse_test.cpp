@@ -6,6 +6,7 @@
 
 #include "pc/machine.h"
 #include "pc/scripted_host.h"
+#include "support/mouse_call.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ struct MouseTest : ::testing::Test {
   pc::Machine machine{host};
 
   pc::Regs call(uint16_t fn, uint16_t cx = 0, uint16_t dx = 0, uint16_t bx = 0) {
-    pc::Regs r;
-    r.ax = fn;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    machine.int33(r);
-    return r;
+    return mmetest::mouseCall(machine, fn, cx, dx, bx);
   }
   void SetUp() override { call(0); }
 

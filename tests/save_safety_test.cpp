@@ -2,12 +2,12 @@
 // differ only in case, read-only files, modes, a file size limit. Each case runs the editor in
 // a child process (as an ordinary user where it needs one) and then compares every entry
 // inside and outside the drive's directory with what it must be.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +24,7 @@
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
 #include "support/other_user.h"
+#include "support/staged_save.h"
 #include "term/signal_shield.h"
 
 namespace {
@@ -380,17 +381,11 @@ TEST(SaveSafetyTest, ASignalDuringTheCommitLandsAfterIt) {
         term::SignalShield shield;
         disk.mapDrive(2, dir.path());
         if (shielded) disk.setSaveShield(&shield);
-        const int image = disk.createReplacement("A.TMU");
-        const int text = disk.createReplacement("A.TMT");
-        disk.write(image, "new image", 9);
-        disk.write(text, "new text", 8);
-        disk.close(image);
-        disk.close(text);
+        const auto handles = mmetest::stageNewFiles(disk);
         int steps = 0;
         disk.onCommitStep([&] {
           if (steps++ == step) ::kill(::getpid(), SIGTERM);
         });
-        const int handles[] = {image, text};
         disk.commitReplacements(handles);
         ::_exit(0);
       }

@@ -11,29 +11,22 @@
 #include <sstream>
 #include <string>
 
-#include "support/editor_fixture.h"
+#include "support/example_ui.h"
 #include "support/pty_session.h"
 
 namespace {
 
+using mmetest::fileBytes;
 using mmetest::PtySession;
 using mmetest::sgrClick;
 using mmetest::sgrMove;
 
-constexpr uint32_t kLightGrey = 0xAAAAAA;
 constexpr int kRight = 2;
 const std::string kCtrlC = "\x03";
 const std::string kEndNotice = "Press Ctrl+C again to end mme; changes since the last save are lost";
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // Every file of a directory with its bytes.
@@ -44,57 +37,9 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
   return files;
 }
 
-// mme with drive C: on a directory of its own that holds the worked example as MENU.TMT.
-class Ui {
+// The example's session, and the steps these cases add.
+class Ui : public mmetest::ExampleUi {
  public:
-  Ui() : s_({"--drive", "C=" + drive_.path().string()}) {}
-
-  PtySession& session() { return s_; }
-  mmetest::EmulatedTerminal& vt() { return s_.vt; }
-  const std::filesystem::path& drive() const { return drive_.path(); }
-
-  void send(const std::string& bytes) { s_.send(bytes); }
-  // Waits for a row to hold `text` from `col` on; fails the test when it never does.
-  void waitText(int row, int col, const std::string& text) {
-    ASSERT_TRUE(s_.waitForText(row, col, text));
-  }
-  void waitZone1(const std::string& text) { waitText(24, 9, text); }
-  void waitRowHas(int row, const std::string& text) { ASSERT_TRUE(s_.waitForTextOnRow(row, text)); }
-  void waitBells(int count) {
-    ASSERT_TRUE(s_.waitFor(std::to_string(count) + " bells", [&] { return s_.vt.bells >= count; }))
-        << s_.vt.bells;
-  }
-  void waitStarted() {
-    ASSERT_TRUE(s_.waitFor("the main screen with the pointer in the middle", [&] {
-      return s_.vt.altScreen && s_.vt.mouseMode != 0 && s_.vt.cell(40, 12).bg == kLightGrey;
-    }));
-  }
-  // The user's pointer goes to the cell and clicks there.
-  void clickAt(int col, int row, int button = 0) { send(sgrMove(col, row) + sgrClick(col, row, button)); }
-
-  void openFileBox() {
-    send(sgrMove(57, 1));
-    waitZone1("Disk I/O or End of Menu Editing");
-    clickAt(57, 1);
-    waitText(3, 59, "║ Load  ║");
-  }
-  void loadExample() {
-    openFileBox();
-    clickAt(61, 3);
-    waitRowHas(5, "MENU.TMT");
-    clickAt(70, 5);
-    waitZone1("L_Btn/Loading, R_Btn/Abort");
-    clickAt(70, 5);
-    waitText(6, 2, "Main");
-  }
-  // The option list editor of the example's menu, and the command box of its first option.
-  void openOptionBox() {
-    loadExample();
-    clickAt(5, 6);
-    waitText(10, 7, "║ Save");
-    clickAt(8, 10);
-    waitRowHas(16, "║ Erase  ║");
-  }
   void openTitleEntry() {
     send(sgrMove(20, 4));
     waitZone1("Add a New Menu");
@@ -103,15 +48,6 @@ class Ui {
     clickAt(24, 6);
     waitText(7, 25, "╔═══Menu═══╗");
   }
-  bool running() { return waitpid(s_.pid(), nullptr, WNOHANG) == 0; }
-
- private:
-  mmetest::TempDir drive_ = [] {
-    mmetest::TempDir d;
-    d.write("MENU.TMT", fileBytes(std::filesystem::path(MME_TEST_DATA) / "example.TMT"));
-    return d;
-  }();
-  PtySession s_;
 };
 
 struct ClickCase {

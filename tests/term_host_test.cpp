@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/mouse_call.h"
 #include "support/pump_until.h"
 #include "term/terminal_host.h"
 
@@ -92,12 +93,7 @@ class HostOnPty : public ::testing::Test {
   }
 
   pc::Regs mouse(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r;
-    r.ax = function;
-    r.cx = cx;
-    r.dx = dx;
-    machine.int33(r);
-    return r;
+    return mmetest::mouseCall(machine, function, cx, dx);
   }
 
  protected:

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/editor_fixture.h"
+#include "support/example_ui.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -22,63 +22,16 @@ using mmetest::sgrMove;
 constexpr int kMiddle = 1;
 constexpr int kRight = 2;
 
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// mme with drive C: on a directory of its own that holds the worked example as MENU.TMT.
-class Ui {
+// The example's session, and the steps these cases add.
+class Ui : public mmetest::ExampleUi {
  public:
-  Ui() : s_({"--drive", "C=" + drive_.path().string()}) {}
-
-  PtySession& session() { return s_; }
-  mmetest::EmulatedTerminal& vt() { return s_.vt; }
-
-  void send(const std::string& bytes) { s_.send(bytes); }
-  void waitText(int row, int col, const std::string& text) {
-    ASSERT_TRUE(s_.waitForText(row, col, text));
-  }
-  void waitZone1(const std::string& text) { waitText(24, 9, text); }
-  void waitRowHas(int row, const std::string& text, bool present = true) {
-    ASSERT_TRUE(present ? s_.waitForTextOnRow(row, text) : s_.waitForNoTextOnRow(row, text));
-  }
   void waitStarted() {
-    ASSERT_TRUE(s_.waitFor("mme take the screen and the mouse",
-                           [&] { return s_.vt.altScreen && s_.vt.mouseMode != 0; }));
+    ExampleUi::waitStarted();
     waitText(1, 57, "File");
-  }
-  // The user's pointer goes to the cell and clicks there.
-  void clickAt(int col, int row, int button = 0) {
-    send(sgrMove(col, row) + sgrClick(col, row, button));
-  }
-
-  void loadExample() {
-    send(sgrMove(57, 1));
-    waitZone1("Disk I/O or End of Menu Editing");
-    clickAt(57, 1);
-    waitText(3, 59, "║ Load  ║");
-    clickAt(61, 3);
-    waitRowHas(5, "MENU.TMT");
-    clickAt(70, 5);
-    waitZone1("L_Btn/Loading, R_Btn/Abort");
-    clickAt(70, 5);
-    waitText(6, 2, "Main");
-  }
-  // The command box of the example's first option, at (13, 11): Modify on row 14, Erase on
-  // row 16.
-  void openOptionBox() {
-    loadExample();
-    clickAt(5, 6);
-    waitText(10, 7, "║ Save");
-    clickAt(8, 10);
-    waitText(16, 13, "║ Erase  ║");
   }
   // Its detail box, at (19, 14): Macro on row 15, Follow Action on row 16, Modify Mouse
   // State on row 17.
@@ -88,21 +41,10 @@ class Ui {
     waitText(15, 19, "║ Modify  Macro:");
   }
   void openFileCommand(int row, const std::string& question) {
-    send(sgrMove(57, 1));
-    waitZone1("Disk I/O or End of Menu Editing");
-    clickAt(57, 1);
-    waitText(3, 59, "║ Load  ║");
+    openFileBox();
     clickAt(61, row);
     waitZone1(question);
   }
-
- private:
-  mmetest::TempDir drive_ = [] {
-    mmetest::TempDir d;
-    d.write("MENU.TMT", fileBytes(std::filesystem::path(MME_TEST_DATA) / "example.TMT"));
-    return d;
-  }();
-  PtySession s_;
 };
 
 struct PointerCase {

@@ -1,5 +1,7 @@
 // The browser host on a page that a test plays: events in, frames and bells out, a clock
 // that moves only when the host waits.
+#include "web/web_host.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,8 +9,8 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/mouse_call.h"
 #include "web/key_map.h"
-#include "web/web_host.h"
 
 namespace {
 
@@ -91,12 +93,7 @@ class ScriptedPage : public web::Page {
 class WebHostTest : public ::testing::Test {
  protected:
   pc::Regs mouse(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r;
-    r.ax = function;
-    r.cx = cx;
-    r.dx = dx;
-    machine.int33(r);
-    return r;
+    return mmetest::mouseCall(machine, function, cx, dx);
   }
   // Polls until the buttons read `bits`; the polls it took, or -1.
   int pollUntilButtons(uint16_t bits) {

@@ -7,6 +7,7 @@
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
+#include "formats/target_kinds.h"
 #include "model/document.h"
 
 namespace mme {
@@ -105,10 +106,6 @@ class Decompiler {
         break;
     }
     return Target();
-  }
-
-  static char kindOf(const Target& t) {
-    return t.menu() != nullptr ? kKindMenu : t.macro() != nullptr ? kKindMacro : '0';
   }
 
   // The slots and sensitivities of a mouse state written at `at` (the first slot's word).

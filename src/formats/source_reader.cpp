@@ -9,6 +9,7 @@
 #include "formats/source_records.h"
 #include "formats/source_resolver.h"
 #include "formats/source_tokenizer.h"
+#include "formats/target_kinds.h"
 #include "formats/visible_text.h"
 #include "model/cp437.h"
 
@@ -19,10 +20,6 @@ namespace source {
 namespace {
 
 constexpr int kMaxSensitivity = 32767;
-
-bool isMovementSlot(int slot) {
-  return slot >= Up_Active;
-}
 
 // Codes the menu text file carries and Load keeps.
 bool isStorableKey(int64_t code) {

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "formats/menu_source.h"
+#include "formats/target_kinds.h"
 
 namespace mme::source {
 
 namespace {
-
-bool isMovementSlot(int slot) {
-  return slot >= Up_Active;
-}
 
 // The records of one kind by title, sorted, for a binary search; equal titles in order.
 class TitleIndex {
@@ -116,10 +113,6 @@ class DocumentBuilder {
     const Reference& ref = source_.references[s.reference];
     const size_t i = resolve(ref);
     return ref.kind == TargetKind::Menu ? Target(menus_[i]) : Target(macros_[i]);
-  }
-
-  static char kindOf(const Target& t) {
-    return t.menu() != nullptr ? kKindMenu : t.macro() != nullptr ? kKindMacro : '0';
   }
 
   void globalState() {

@@ -9,19 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "formats/target_kinds.h"
+
 namespace mme {
 
 namespace {
-
-bool isMovementSlot(int slot) {
-  return slot >= Up_Active;
-}
-
-char kindOf(const Target& t) {
-  if (t.menu() != nullptr) return kKindMenu;
-  if (t.macro() != nullptr) return kKindMacro;
-  return '0';
-}
 
 // What a notice calls the record it is about ("option 3 of menu 2"), put into words only
 // when a notice is raised: a read without one builds no text.

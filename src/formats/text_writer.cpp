@@ -8,22 +8,13 @@
 #include <utility>
 
 #include "formats/menu_image.h"
+#include "formats/target_kinds.h"
 
 namespace mme {
 
 namespace {
 
 constexpr const char* kLineBreak = "\n\r";  // line feed first, then carriage return
-
-bool isMovementSlot(int slot) {
-  return slot >= Up_Active;
-}
-
-char kindOf(const Target& t) {
-  if (t.menu() != nullptr) return kKindMenu;
-  if (t.macro() != nullptr) return kKindMacro;
-  return '0';
-}
 
 // The numbers and own-state marks the text gives the records: those the last layout left in
 // them, or, for a document amid editing, its list positions and its options' own states as

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/cp437.h"
+#include "pc/key_codes.h"
 
 namespace term {
 
@@ -22,116 +23,15 @@ InputEvent keyEvent(int key) {
   return {Kind::Key, key};
 }
 
-// Modifier bits as terminals number them, one less than the parameter they send.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+using pc::kAlt;
+using pc::kCtrl;
+using pc::kShift;
+using pc::NamedKey;
+using pc::namedKeyCode;
 
+// Modifier bits as terminals number them, one less than the parameter they send.
 int modifierBits(int parameter) {
   return parameter > 1 ? (parameter - 1) & (kShift | kAlt | kCtrl) : 0;
-}
-
-// The keys that terminals send as escape sequences, with the PC's scan codes plain and
-// with Shift, Ctrl and Alt. The BIOS looks at Alt first, then Ctrl, then Shift.
-enum class NamedKey : unsigned char {
-  Home,
-  Up,
-  PgUp,
-  Left,
-  Right,
-  End,
-  Down,
-  PgDn,
-  Ins,
-  Del,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12
-};
-
-struct ScanCodes {
-  unsigned char plain, shift, ctrl, alt;
-};
-
-constexpr std::array<ScanCodes, 22> kNamedKeyScans = {{
-    {0x47, 0x47, 0x77, 0x97},  // Home
-    {0x48, 0x48, 0x8D, 0x98},  // Up
-    {0x49, 0x49, 0x84, 0x99},  // PgUp
-    {0x4B, 0x4B, 0x73, 0x9B},  // Left
-    {0x4D, 0x4D, 0x74, 0x9D},  // Right
-    {0x4F, 0x4F, 0x75, 0x9F},  // End
-    {0x50, 0x50, 0x91, 0xA0},  // Down
-    {0x51, 0x51, 0x76, 0xA1},  // PgDn
-    {0x52, 0x52, 0x92, 0xA2},  // Ins
-    {0x53, 0x53, 0x93, 0xA3},  // Del
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71},  // F1-F10
-    {0x85, 0x87, 0x89, 0x8B},  // F11
-    {0x86, 0x88, 0x8A, 0x8C},  // F12
-}};
-
-int namedKeyCode(NamedKey key, int modifiers) {
-  const ScanCodes& s = kNamedKeyScans[static_cast<size_t>(key)];
-  if (modifiers & kAlt) return -s.alt;
-  if (modifiers & kCtrl) return -s.ctrl;
-  if (modifiers & kShift) return -s.shift;
-  return -s.plain;
-}
-
-NamedKey functionKey(int n) {  // 1-based
-  return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + n - 1);
-}
-
-// Alt with a letter gives the letter's scan code; with the top row's digits, - and = the
-// codes 78h-83h.
-std::optional<int> altKeyCode(int ch) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int kRowScans[] = {0x10, 0x1E, 0x2C};
-  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-  for (int r = 0; r < 3; ++r) {
-    const size_t at = kRows[r].find(static_cast<char>(ch));
-    if (at != std::string_view::npos) return -(kRowScans[r] + static_cast<int>(at));
-  }
-  if (ch >= '1' && ch <= '9') return -(0x78 + ch - '1');
-  if (ch == '0') return -0x81;
-  if (ch == '-') return -0x82;
-  if (ch == '=') return -0x83;
-  return std::nullopt;
-}
-
-std::optional<int> ctrlKeyCode(int ch) {
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 1;
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 1;
-  switch (ch) {
-    case '[':
-      return 27;
-    case '\\':
-      return 28;
-    case ']':
-      return 29;
-    case '6':
-    case '^':
-      return 30;
-    case '-':
-    case '_':
-      return 31;
-    case '2':
-    case '@':
-      return -3;  // the PC's Ctrl+2: NUL, given as extended code 3
-    case ' ':
-      return ' ';
-    default:
-      return std::nullopt;
-  }
 }
 
 // A byte the terminal sends for a key on its own.
@@ -150,27 +50,31 @@ std::optional<int> characterKey(char32_t ch) {
   return code;
 }
 
+// Esc, Enter, Tab and Backspace, whose codes Alt leaves as they are.
+std::optional<pc::EditingKey> editingKey(int code) {
+  switch (code) {
+    case 27:
+      return pc::EditingKey::Esc;
+    case 13:
+      return pc::EditingKey::Enter;
+    case 9:
+      return pc::EditingKey::Tab;
+    case 8:
+    case 127:
+      return pc::EditingKey::Backspace;
+    default:
+      return std::nullopt;
+  }
+}
+
 // A key reported by its character and modifiers: the kitty keyboard protocol (CSI code ; m u)
 // and xterm's modifyOtherKeys (CSI 27 ; m ; code ~).
 std::optional<int> modifiedKey(int code, int modifiers) {
-  const bool alt = modifiers & kAlt, ctrl = modifiers & kCtrl, shift = modifiers & kShift;
-  switch (code) {
-    case 27:
-      return 27;
-    case 13:
-      return ctrl ? 10 : 13;
-    case 9:
-      return shift ? -0x0F : 9;
-    case 8:
-    case 127:
-      return ctrl ? 127 : 8;
-    default:
-      break;
-  }
+  if (const auto k = editingKey(code)) return pc::editingKeyCode(*k, modifiers);
   if (code >= 0x20 && code < 0x7F) {
-    if (alt) return altKeyCode(code);
-    if (ctrl) return ctrlKeyCode(code);
-    if (shift && code >= 'a' && code <= 'z') return code - 'a' + 'A';
+    if (modifiers & kAlt) return pc::altKeyCode(static_cast<char>(code));
+    if (modifiers & kCtrl) return pc::ctrlKeyCode(static_cast<char>(code));
+    if ((modifiers & kShift) && code >= 'a' && code <= 'z') return code - 'a' + 'A';
     return code;
   }
   if (code >= 0x80 && (code < 0xE000 || code > 0xF8FF)) return characterKey(char32_t(code));
@@ -264,7 +168,7 @@ int rxvtFinalModifiers(char final) {
 std::optional<NamedKey> shiftedFunctionKey(int n) {
   static constexpr int kNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int k = 0; k < 8; ++k)
-    if (kNumbers[k] == n) return functionKey(k + 3);
+    if (kNumbers[k] == n) return pc::functionKey(k + 3);
   return std::nullopt;
 }
 
@@ -291,16 +195,16 @@ std::optional<int> tildeKey(const Csi& c, int extraModifiers) {
     case 13:
     case 14:
     case 15:
-      return namedKeyCode(functionKey(n - 10), modifiers);
+      return namedKeyCode(pc::functionKey(n - 10), modifiers);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return namedKeyCode(functionKey(n - 11), modifiers);
+      return namedKeyCode(pc::functionKey(n - 11), modifiers);
     case 23:
     case 24:
-      return namedKeyCode(functionKey(n - 12), modifiers);
+      return namedKeyCode(pc::functionKey(n - 12), modifiers);
     case 27:
       if (c.final != '~') return std::nullopt;
       return modifiedKey(c.param(2, 0), modifierBits(c.param(1, 1)) | extraModifiers);
@@ -329,7 +233,7 @@ std::optional<int> letterKey(char final, int modifiers) {
     case 'Q':
     case 'R':
     case 'S':
-      return namedKeyCode(functionKey(final - 'P' + 1), modifiers);
+      return namedKeyCode(pc::functionKey(final - 'P' + 1), modifiers);
     default:
       return std::nullopt;
   }
@@ -424,7 +328,7 @@ bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
 Parsed parseLinuxFunctionKey(std::string_view s, int extraModifiers) {
   if (s.size() < 4) return {};
   if (s[3] >= 'A' && s[3] <= 'E')
-    return complete(4, namedKeyCode(functionKey(s[3] - 'A' + 1), extraModifiers));
+    return complete(4, namedKeyCode(pc::functionKey(s[3] - 'A' + 1), extraModifiers));
   return complete(4);
 }
 
@@ -489,7 +393,7 @@ Parsed parseSs3(std::string_view s, int extraModifiers) {
   int modifier = 1;
   while (i < s.size() && i < kMaxSequence && s[i] >= '0' && s[i] <= '9') modifier = s[i++] - '0';
   if (i >= s.size()) return {};
-  if (!isFinal(static_cast<unsigned char>(s[i]))) return complete(2, altKeyCode('o'));
+  if (!isFinal(static_cast<unsigned char>(s[i]))) return complete(2, pc::altKeyCode('o'));
   return complete(i + 1, ss3Key(s[i], modifierBits(modifier) | extraModifiers));
 }
 
@@ -536,7 +440,7 @@ Parsed parseAltSequence(std::string_view s, bool alone) {
   if (s.size() == 2) return alone ? complete(2, keyEvent(27), keyEvent(27)) : Parsed{};
   if (s[2] != '[' && s[2] != 'O') return complete(1, 27);
   if (s[2] == 'O' && s.size() == 3)
-    return alone ? complete(3, keyEvent(27), keyEvent(*altKeyCode('o'))) : Parsed{};
+    return alone ? complete(3, keyEvent(27), keyEvent(*pc::altKeyCode('o'))) : Parsed{};
   Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt) : parseSs3(s.substr(1), kAlt);
   if (p.length == 0) return p;
   if (p.report || (s[2] == 'O' && p.length == 2)) return complete(1, 27);
@@ -550,16 +454,16 @@ Parsed parseEscape(std::string_view s, bool alone) {
   const unsigned char next = static_cast<unsigned char>(s[1]);
   if (next == '[') return parseCsi(s, 0);
   if (next == 'O') {
-    if (s.size() == 2) return alone ? complete(2, altKeyCode('o')) : Parsed{};
+    if (s.size() == 2) return alone ? complete(2, pc::altKeyCode('o')) : Parsed{};
     return parseSs3(s, 0);
   }
   if (next == 'P') {
-    if (s.size() == 2) return alone ? complete(2, altKeyCode('p')) : Parsed{};
+    if (s.size() == 2) return alone ? complete(2, pc::altKeyCode('p')) : Parsed{};
     if (isDigit(s[2])) return parseDcs(s);
   }
   if (next == kEsc) return parseAltSequence(s, alone);
   if (next >= 0x80) return complete(1, 27);
-  if (const auto alt = altKeyCode(next)) return complete(2, alt);
+  if (const auto alt = pc::altKeyCode(static_cast<char>(next))) return complete(2, alt);
   // Esc followed by a key Alt does nothing with: both as they are.
   return complete(2, keyEvent(27), keyEvent(plainByteKey(next)));
 }

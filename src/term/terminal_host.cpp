@@ -12,14 +12,9 @@ using Clock = std::chrono::steady_clock;
 // What one look at the terminal reads at most, so that input is taken as it is used.
 constexpr size_t kReadLimit = 4096;
 
-constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 constexpr int kCtrlC = 3;
 constexpr int kCtrlZ = 26;
 constexpr uint8_t kEndNoticeAttr = 0x70;
-
-unsigned bitOf(pc::Button b) {
-  return static_cast<unsigned>(b);
-}
 
 bool isMouseEvent(Kind k) {
   return k == Kind::MouseMove || k == Kind::MousePress || k == Kind::MouseRelease ||
@@ -82,17 +77,16 @@ void TerminalHost::bell(pc::Machine& machine) {
 
 void TerminalHost::pause(pc::Machine& machine, int milliseconds) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  pausing_ = true;
-  pauseEnded_ = false;
+  pointer_.beginPause();
   for (;;) {
     present(machine);
     const int left = millisecondsUntil(deadline);
     if (left <= 0) break;
     terminal_.waitForInput(shorter(left, wakeTimeout()));
     takeInput(machine);
-    if (pauseEnded_) break;
+    if (pointer_.pauseEnded()) break;
   }
-  pausing_ = false;
+  pointer_.endPause();
 }
 
 int TerminalHost::escTimeoutLeft() const {
@@ -109,7 +103,7 @@ int TerminalHost::wakeTimeout() const {
 
 bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const Terminal::Signals signals = terminal_.takeSignals();
-  const unsigned heldBefore = heldButtons_;
+  const unsigned heldBefore = pointer_.heldButtons();
   if (signals.continued) continueAfterStop(machine);
   const uint64_t arrivalsBefore = machine.keyboard.arrivals();
   // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
@@ -132,7 +126,8 @@ bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   // What was typed before the host has shown a new size was typed at the screen the user
   // saw: in the state of before.
   if (signals.continued || signals.resized) resized(machine);
-  return delivered || heldButtons_ != heldBefore || machine.keyboard.arrivals() != arrivalsBefore;
+  return delivered || pointer_.heldButtons() != heldBefore ||
+         machine.keyboard.arrivals() != arrivalsBefore;
 }
 
 bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events,
@@ -146,27 +141,30 @@ bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& 
     if (takenByHost(machine, e)) continue;
     switch (e.kind) {
       case Kind::Key:
+        pointer_.keyTyped();
         keysDropped = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped;
         delivered = true;
         break;
       case Kind::MouseMove:
-        delivered = moveDevice(machine, e.col, e.row) || delivered;
+        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
         break;
       case Kind::MousePress:
-      case Kind::MouseRelease:
-        delivered = deliverButton(machine, e) || delivered;
+      case Kind::MouseRelease: {
+        const bool down = e.kind == Kind::MousePress;
+        delivered = pointer_.button(machine.mouse, e.button, down, e.col, e.row) || delivered;
         break;
+      }
       case Kind::MouseReleaseAll: {
-        const unsigned heldBefore = heldButtons_;
-        delivered = moveDevice(machine, e.col, e.row) || delivered;
-        releaseHeldButtons(machine);
-        delivered = delivered || heldButtons_ != heldBefore;
+        const unsigned heldBefore = pointer_.heldButtons();
+        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
+        pointer_.releaseHeld(machine.mouse);
+        delivered = delivered || pointer_.heldButtons() != heldBefore;
         break;
       }
       case Kind::FocusLost: {
-        const unsigned heldBefore = heldButtons_;
-        releaseHeldButtons(machine);
-        delivered = delivered || heldButtons_ != heldBefore;
+        const unsigned heldBefore = pointer_.heldButtons();
+        pointer_.releaseHeld(machine.mouse);
+        delivered = delivered || pointer_.heldButtons() != heldBefore;
         break;
       }
       case Kind::KittyKeyboard:
@@ -187,12 +185,12 @@ void TerminalHost::takeAnswer(const InputEvent& e) {
 }
 
 // The host's own input comes first: Ctrl+C and Ctrl+Z where the program does not read keys,
-// whatever comes while the machine is hidden, and the press that ends a pause.
+// and whatever comes while the machine is hidden.
 bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
   const bool isKey = e.kind == Kind::Key;
   const bool isButton =
       e.kind == Kind::MousePress || e.kind == Kind::MouseRelease || e.kind == Kind::MouseReleaseAll;
-  const bool moved = e.kind == Kind::MouseMove && (e.col != deviceCol_ || e.row != deviceRow_);
+  const bool moved = e.kind == Kind::MouseMove && pointer_.isNewCell(e.col, e.row);
   if (!isKey && !isButton && !moved) return false;
   if (isKey && e.key == kCtrlC && !machine.readingKeys()) {
     askToEnd();
@@ -203,11 +201,9 @@ bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
     terminal_.stop();
     return true;
   }
-  if (tooSmall_) {
-    if (isKey) keyWhileTooSmall(e.key);
-    return true;
-  }
-  return pausing_ && endsPause(e);
+  if (!tooSmall_) return false;
+  if (isKey) keyWhileTooSmall(e.key);
+  return true;
 }
 
 void TerminalHost::keyWhileTooSmall(int key) {
@@ -215,71 +211,12 @@ void TerminalHost::keyWhileTooSmall(int key) {
   terminal_.write(sizeRequest(terminal_.size()));
 }
 
-// A key ends a pause and stays typed for whatever reads next, as on the PC, whose pause did
-// not read the keyboard; a press only ends it.
-bool TerminalHost::endsPause(const InputEvent& e) {
-  if (e.kind == Kind::Key) {
-    pauseEnded_ = true;
-    return false;
-  }
-  if (e.kind != Kind::MousePress || (heldButtons_ & bitOf(e.button)) != 0) return false;
-  ignoredButtons_ |= bitOf(e.button);
-  pauseEnded_ = true;
-  return true;
-}
-
-// A button change comes with the cell the terminal reports it at; the driver acts on it
-// there.
-bool TerminalHost::deliverButton(pc::Machine& machine, const InputEvent& e) {
-  const unsigned bit = bitOf(e.button);
-  const bool down = e.kind == Kind::MousePress;
-  if (!down && (ignoredButtons_ & bit) != 0) {
-    ignoredButtons_ &= ~bit;
-    return false;
-  }
-  if (((heldButtons_ & bit) != 0) == down) return moveDevice(machine, e.col, e.row);
-  heldButtons_ ^= bit;
-  deviceCol_ = e.col;
-  deviceRow_ = e.row;
-  machine.mouse.hostButtonAt(e.button, down, e.col, e.row);
-  return true;
-}
-
-// Only a real change of cell moves the pointer: after the program has placed it, it stays
-// where it was put until the mouse moves or a button is pressed.
-bool TerminalHost::moveDevice(pc::Machine& machine, int col, int row) {
-  if (col == deviceCol_ && row == deviceRow_) return false;
-  // Where the mouse was before the first report is unknown: the user's pointer came into
-  // the terminal from anywhere, which is no motion.
-  if (deviceCol_ < 0)
-    machine.mouse.hostJump(col, row);
-  else
-    machine.mouse.hostMove(col, row);
-  deviceCol_ = col;
-  deviceRow_ = row;
-  return true;
-}
-
-void TerminalHost::releaseHeldButtons(pc::Machine& machine) {
-  ignoredButtons_ = 0;
-  for (pc::Button b : kButtons)
-    if (heldButtons_ & bitOf(b)) {
-      heldButtons_ &= ~bitOf(b);
-      machine.mouse.hostButton(b, false);
-    }
-}
-
 void TerminalHost::continueAfterStop(pc::Machine& machine) {
   terminal_.resume();
   // Releases made while stopped were never reported, as after a loss of focus; nor was
   // where the mouse went.
-  releaseHeldButtons(machine);
-  forgetDevice();
-}
-
-// The next report is where the mouse stands, not how far it moved.
-void TerminalHost::forgetDevice() {
-  deviceCol_ = deviceRow_ = -1;
+  pointer_.releaseHeld(machine.mouse);
+  pointer_.forgetCell();
 }
 
 void TerminalHost::resized(pc::Machine& machine) {
@@ -289,8 +226,8 @@ void TerminalHost::resized(pc::Machine& machine) {
   tooSmall_ = tooSmall(terminal_.size());
   // Releases and motion made while hidden are not passed on either.
   if (tooSmall_ && !wasTooSmall) {
-    releaseHeldButtons(machine);
-    forgetDevice();
+    pointer_.releaseHeld(machine.mouse);
+    pointer_.forgetCell();
   }
 }
 

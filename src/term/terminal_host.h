@@ -10,6 +10,7 @@
 
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/pointer_input.h"
 #include "term/decoder.h"
 #include "term/frame_writer.h"
 #include "term/small_terminal_notice.h"
@@ -48,13 +49,7 @@ class TerminalHost : public pc::Host {
   bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
   // True when the host took the event for itself: the machine does not get it.
   bool takenByHost(pc::Machine& machine, const InputEvent& e);
-  bool endsPause(const InputEvent& e);
-  // True when the machine got the change.
-  bool deliverButton(pc::Machine& machine, const InputEvent& e);
-  bool moveDevice(pc::Machine& machine, int col, int row);
-  void releaseHeldButtons(pc::Machine& machine);
   void continueAfterStop(pc::Machine& machine);
-  void forgetDevice();
   // The terminal has a new size, or was given back and taken again: all is drawn anew.
   void resized(pc::Machine& machine);
   void present(pc::Machine& machine);
@@ -82,11 +77,7 @@ class TerminalHost : public pc::Host {
   FrameWriter writer_{colours_};
   bool noticeShown_ = false;
   bool tooSmall_ = false;                // the small-terminal notice hides the machine
-  int deviceCol_ = -1, deviceRow_ = -1;  // where the terminal last reported the mouse
-  unsigned heldButtons_ = 0;             // as the machine was told
-  unsigned ignoredButtons_ = 0;          // pressed to end a pause: their release is not passed on
-  bool pausing_ = false;
-  bool pauseEnded_ = false;
+  pc::PointerInput pointer_;             // the mouse as the terminal last reported it
   std::optional<std::chrono::steady_clock::time_point> endAskedAt_;
   bool endRequested_ = false;
   pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it

@@ -5,10 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/key_codes.h"
+
 namespace web {
 
-// The modifier bits the page sends with a key.
-enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+// The modifier bits the page sends with a key: the PC's own numbering.
+using pc::kAlt;
+using pc::kCtrl;
+using pc::kShift;
 
 // A DOS key code (extended keys negated: -72 Up), or nothing for a key the PC has not or a
 // character outside code page 437. `code` names the key's place on the keyboard, `key` what

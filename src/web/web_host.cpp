@@ -8,14 +8,9 @@ namespace {
 
 using Kind = PageEvent::Kind;
 
-constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
 // How long a wait lasts while pasted keys are held back, so that they are fed as the
 // program makes room.
 constexpr int kHeldKeysWait = 10;
-
-unsigned bitOf(pc::Button b) {
-  return static_cast<unsigned>(b);
-}
 
 bool isPointerEvent(Kind k) {
   return k == Kind::Move || k == Kind::Press || k == Kind::Release;
@@ -54,16 +49,15 @@ void WebHost::bell(pc::Machine& machine) {
 
 void WebHost::pause(pc::Machine& machine, int milliseconds) {
   const int64_t deadline = page_.now() + milliseconds;
-  pausing_ = true;
-  pauseEnded_ = false;
+  pointer_.beginPause();
   for (;;) {
     present(machine);
     const int64_t left = deadline - page_.now();
     if (left <= 0) break;
     takeInput(machine, page_.wait(static_cast<int>(left)));
-    if (pauseEnded_) break;
+    if (pointer_.pauseEnded()) break;
   }
-  pausing_ = false;
+  pointer_.endPause();
 }
 
 void WebHost::present(pc::Machine& machine) {
@@ -74,13 +68,14 @@ void WebHost::present(pc::Machine& machine) {
 }
 
 bool WebHost::takeInput(pc::Machine& machine, const std::vector<PageEvent>& events) {
-  const unsigned heldBefore = heldButtons_;
+  const unsigned heldBefore = pointer_.heldButtons();
   const uint64_t arrivalsBefore = machine.keyboard.arrivals();
   bool keysDropped = !heldKeys_.feed(machine.keyboard);
   const bool delivered = deliver(machine, events, keysDropped);
   // As on the PC, a key that finds the buffer full is lost with the bell.
   if (keysDropped) bell(machine);
-  return delivered || heldButtons_ != heldBefore || machine.keyboard.arrivals() != arrivalsBefore;
+  return delivered || pointer_.heldButtons() != heldBefore ||
+         machine.keyboard.arrivals() != arrivalsBefore;
 }
 
 bool WebHost::deliver(pc::Machine& machine, const std::vector<PageEvent>& events,
@@ -96,19 +91,20 @@ bool WebHost::deliver(pc::Machine& machine, const std::vector<PageEvent>& events
       case Kind::Move:
         // A flood of motion needs only its last cell before the next button change.
         if (i + 1 < events.size() && isPointerEvent(events[i + 1].kind)) break;
-        delivered = moveDevice(machine, e.col, e.row) || delivered;
+        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
         break;
       case Kind::Press:
-      case Kind::Release:
-        if (pausing_ && endsPause(e)) break;
-        delivered = deliverButton(machine, e) || delivered;
+      case Kind::Release: {
+        const bool down = e.kind == Kind::Press;
+        delivered = pointer_.button(machine.mouse, e.button, down, e.col, e.row) || delivered;
         break;
+      }
       case Kind::Blur: {
-        const unsigned heldBefore = heldButtons_;
-        releaseHeldButtons(machine);
+        const unsigned heldBefore = pointer_.heldButtons();
+        pointer_.releaseHeld(machine.mouse);
         // The pointer comes back from anywhere: its next report is no motion.
-        deviceCol_ = deviceRow_ = -1;
-        delivered = delivered || heldButtons_ != heldBefore;
+        pointer_.forgetCell();
+        delivered = delivered || pointer_.heldButtons() != heldBefore;
         break;
       }
     }
@@ -119,61 +115,9 @@ bool WebHost::deliver(pc::Machine& machine, const std::vector<PageEvent>& events
 bool WebHost::deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDropped) {
   const auto key = keyOf(e);
   if (!key) return false;
-  if (pausing_ && endsPause(e)) return false;
+  pointer_.keyTyped();
   keysDropped = !heldKeys_.offer(machine.keyboard, *key) || keysDropped;
   return true;
-}
-
-// A key ends a pause and stays typed for whatever reads next, as on the PC, whose pause did
-// not read the keyboard; a press only ends it.
-bool WebHost::endsPause(const PageEvent& e) {
-  if (e.kind == Kind::Key || e.kind == Kind::Text) {
-    pauseEnded_ = true;
-    return false;
-  }
-  if (e.kind != Kind::Press || (heldButtons_ & bitOf(e.button)) != 0) return false;
-  ignoredButtons_ |= bitOf(e.button);
-  pauseEnded_ = true;
-  return true;
-}
-
-// A button change comes with the cell the page reports it at; the driver acts on it there.
-bool WebHost::deliverButton(pc::Machine& machine, const PageEvent& e) {
-  const unsigned bit = bitOf(e.button);
-  const bool down = e.kind == Kind::Press;
-  if (!down && (ignoredButtons_ & bit) != 0) {
-    ignoredButtons_ &= ~bit;
-    return false;
-  }
-  if (((heldButtons_ & bit) != 0) == down) return moveDevice(machine, e.col, e.row);
-  heldButtons_ ^= bit;
-  deviceCol_ = e.col;
-  deviceRow_ = e.row;
-  machine.mouse.hostButtonAt(e.button, down, e.col, e.row);
-  return true;
-}
-
-// Only a real change of cell moves the pointer: after the program has placed it, it stays
-// where it was put until the mouse moves or a button is pressed.
-bool WebHost::moveDevice(pc::Machine& machine, int col, int row) {
-  if (col == deviceCol_ && row == deviceRow_) return false;
-  // Where the pointer was before it came onto the screen is unknown, which is no motion.
-  if (deviceCol_ < 0)
-    machine.mouse.hostJump(col, row);
-  else
-    machine.mouse.hostMove(col, row);
-  deviceCol_ = col;
-  deviceRow_ = row;
-  return true;
-}
-
-void WebHost::releaseHeldButtons(pc::Machine& machine) {
-  ignoredButtons_ = 0;
-  for (pc::Button b : kButtons)
-    if (heldButtons_ & bitOf(b)) {
-      heldButtons_ &= ~bitOf(b);
-      machine.mouse.hostButton(b, false);
-    }
 }
 
 }  // namespace web

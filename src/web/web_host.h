@@ -11,6 +11,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/pointer_input.h"
 #include "web/page.h"
 
 namespace web {
@@ -21,7 +22,7 @@ class WebHost : public pc::Host {
 
   void pump(pc::Machine& machine, bool wait) override;
   void bell(pc::Machine& machine) override;
-  // Ended early by a key or a button press, which the machine never gets.
+  // Ended early by a key, which the machine gets, or a button press, which it never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
   void windowTitle(pc::Machine&, std::string_view title) override { page_.title(std::string(title)); }
@@ -34,20 +35,10 @@ class WebHost : public pc::Host {
   bool takeInput(pc::Machine& machine, const std::vector<PageEvent>& events);
   bool deliver(pc::Machine& machine, const std::vector<PageEvent>& events, bool& keysDropped);
   bool deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDropped);
-  // True when the event ended a pause: the machine does not get it.
-  bool endsPause(const PageEvent& e);
-  // True when the machine got the change.
-  bool deliverButton(pc::Machine& machine, const PageEvent& e);
-  bool moveDevice(pc::Machine& machine, int col, int row);
-  void releaseHeldButtons(pc::Machine& machine);
 
   Page& page_;
   std::optional<pc::Frame> shown_;
-  int deviceCol_ = -1, deviceRow_ = -1;  // where the page last reported the pointer
-  unsigned heldButtons_ = 0;             // as the machine was told
-  unsigned ignoredButtons_ = 0;          // pressed to end a pause: their release is not passed on
-  bool pausing_ = false;
-  bool pauseEnded_ = false;
+  pc::PointerInput pointer_;  // the pointer as the page last reported it
   pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
 };
 
