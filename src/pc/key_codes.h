@@ -10,7 +10,7 @@ namespace pc {
 
 // The modifier bits, numbered as xterm numbers them (one less than its parameter), which is
 // also how the page sends them.
-enum KeyModifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+enum KeyModifier : int { kShift = 1, kAlt = 2, kCtrl = 4 };
 
 enum class NamedKey : uint8_t {
   Home,
