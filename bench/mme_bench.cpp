@@ -234,8 +234,8 @@ void sourceFigures() {
     if (scale == 1) first = seconds;
     if (scale == 8) eighth = seconds;
     last = seconds;
-    std::printf("%5dx %10zu %10zu %12.1f %12.2f\n", scale, text.size(), sourceBytes,
-                seconds * 1e6, seconds * 1e9 / static_cast<double>(text.size()));
+    std::printf("%5dx %10zu %10zu %12.1f %12.2f\n", scale, text.size(), sourceBytes, seconds * 1e6,
+                seconds * 1e9 / static_cast<double>(text.size()));
   }
   std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
               eighth / first, last / first);
@@ -271,7 +271,7 @@ void sourceFigures() {
         static_cast<double>(compiled.bytes) / 1e6, text.size());
 }
 std::printf("ns per byte of the document's text file for both; allocations per KB read.\n");
-}
+}  // namespace
 
 // Load of a text file of about 1 MB, as Load reads it and Save lays it out.
 void largeLoadFigures() {

@@ -100,7 +100,8 @@ void addSteps(pc::ScriptedHost& host, const uint8_t* data, size_t size) {
       case 11:
         // The pointer is drawn into the frame at its cell, which must lie on the screen.
         host.check([](pc::Machine& m) {
-          if (m.mouse.pointerCol() >= pc::kColumns || m.mouse.pointerRow() >= pc::kRows) std::abort();
+          if (m.mouse.pointerCol() >= pc::kColumns || m.mouse.pointerRow() >= pc::kRows)
+            std::abort();
           (void)m.frame();
         });
         break;

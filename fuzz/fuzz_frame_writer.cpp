@@ -37,7 +37,11 @@ size_t csiLength(const std::string& out, size_t at) {
 size_t utf8Length(const std::string& out, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(out[i]); };
   const unsigned char lead = byte(at);
-  const size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+  const size_t n = lead < 0x80                   ? 1
+                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                 : 0;
   if (n == 0 || at + n > out.size()) return 0;
   for (size_t i = 1; i < n; ++i)
     if ((byte(at + i) & 0xC0) != 0x80) return 0;

@@ -29,7 +29,8 @@ term::DecodeEnd decodeBothWays(std::string_view bytes, bool timedOut, bool disca
       mmetest::referenceDecodeInput(bytes, timedOut, discarding);
   if (got.consumed != want.consumed || got.escPending != want.escPending ||
       got.discarding != want.discarding || events.size() - before != want.events.size() ||
-      !std::equal(want.events.begin(), want.events.end(), events.begin() + static_cast<std::ptrdiff_t>(before)) ||
+      !std::equal(want.events.begin(), want.events.end(),
+                  events.begin() + static_cast<std::ptrdiff_t>(before)) ||
       want.events.size() > bytes.size())
     std::abort();
   return got;

@@ -55,7 +55,8 @@ class FuzzPage : public web::Page {
       e.modifiers = in_.byte() & 7;
       e.col = in_.byte() % pc::kColumns;
       e.row = in_.byte() % pc::kRows;
-      static constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right, pc::Button::Middle};
+      static constexpr pc::Button kButtons[] = {pc::Button::Left, pc::Button::Right,
+                                                pc::Button::Middle};
       e.button = kButtons[in_.byte() % 3];
       const auto code = web::pcKeyCode(e.code, e.key, e.modifiers);
       if (code && (*code == 0 || *code < -255 || *code > 255)) std::abort();

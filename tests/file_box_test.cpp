@@ -353,7 +353,7 @@ TEST_F(FileBoxTest, QuitAnsweredRightKeepsTheBoxOpen) {
 // screen, as on the PC, where the pointer could not leave the box.
 struct AnswerCase {
   const char* name;
-  int itemRow;  // Abort or Quit
+  int itemRow;   // Abort or Quit
   int col, row;  // where the answer is pressed
   Button button;
   bool quits, aborts;

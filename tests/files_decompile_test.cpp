@@ -88,8 +88,8 @@ TEST(Decompile, MacroTitlesAreTheReservedOnesThenNumbered) {
   std::vector<std::string> titles;
   for (const Macro* m = back.macros.first; m->next != nullptr; m = m->next)
     titles.emplace_back(m->title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Up", "Down", "Left", "Right", "Macro 5",
-                                              "Macro 6"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Up", "Down", "Left", "Right", "Macro 5", "Macro 6"}));
 }
 
 TEST(Decompile, TitleFromABoxLine) {
@@ -100,14 +100,16 @@ TEST(Decompile, TitleFromABoxLine) {
     std::optional<std::string> title;
   } cases[] = {
       {"\xBA Main \xBA", 4, false, "Main"},
-      {"\xBA  ab   \xBA", 5, false, "ab"},        // the odd blank on the right
-      {"\xBA   ab  \xBA", 5, false, " ab"},       // one more on the left: a leading blank
-      {"\xBA  ab   \xBA", 5, true, " ab  "},      // as wide as the box
-      {"\xBA ab    \xBA", 5, false, "ab  "},      // flush left: trailing blanks
-      {"\xBA    ab \xBA", 5, false, "   ab"},     // flush right: leading blanks
-      {"\xBA       \xBA", 5, false, ""},          // a blank line
+      {"\xBA  ab   \xBA", 5, false, "ab"},     // the odd blank on the right
+      {"\xBA   ab  \xBA", 5, false, " ab"},    // one more on the left: a leading blank
+      {"\xBA  ab   \xBA", 5, true, " ab  "},   // as wide as the box
+      {"\xBA ab    \xBA", 5, false, "ab  "},   // flush left: trailing blanks
+      {"\xBA    ab \xBA", 5, false, "   ab"},  // flush right: leading blanks
+      {"\xBA       \xBA", 5, false, ""},       // a blank line
       {"\xBA       \xBA", 5, true, "     "},
-      {"\xBA" "ab     \xBA", 5, false, std::nullopt},  // the text on the frame's blank
+      {"\xBA"
+       "ab     \xBA",
+       5, false, std::nullopt},  // the text on the frame's blank
       {"\xBA     ab\xBA", 5, false, std::nullopt},
   };
   for (const Case& c : cases)

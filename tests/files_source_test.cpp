@@ -65,8 +65,7 @@ void expectRoundTrip(const std::string& text, const std::string& name) {
   const std::string back = imported(source);
   ASSERT_NE(formatted(text), "(refused)") << name;
   ASSERT_EQ(back.find("error: "), std::string::npos) << name << ": " << back << "\n" << source;
-  EXPECT_EQ(mmetest::hex(toBytes(formatted(back))),
-            mmetest::hex(toBytes(formatted(text))))
+  EXPECT_EQ(mmetest::hex(toBytes(formatted(back))), mmetest::hex(toBytes(formatted(text))))
       << name << "\n"
       << source;
 }
@@ -136,8 +135,9 @@ TEST(MenuSource, LongKeySequencesWrapOntoKeysLines) {
   EXPECT_EQ(imported(source), mmetest::savedText(doc));
 }
 
-const std::string kMacros = "macro \"Up\" [UP]\nmacro \"Down\" [DN]\nmacro \"Left\" [LFT]\n"
-                            "macro \"Right\" [RGT]\n";
+const std::string kMacros =
+    "macro \"Up\" [UP]\nmacro \"Down\" [DN]\nmacro \"Left\" [LFT]\n"
+    "macro \"Right\" [RGT]\n";
 
 TEST(MenuSource, WrittenByHandWithTheDefaults) {
   const std::string source = "# by hand\n" + kMacros +
@@ -181,13 +181,15 @@ struct BadSource {
 
 TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
   const BadSource cases[] = {
-      {kMacros + "macro \"M\" [F2]\n  keys \"a\" [F13]", "line 6, column 12: unknown key name [F13]"},
+      {kMacros + "macro \"M\" [F2]\n  keys \"a\" [F13]",
+       "line 6, column 12: unknown key name [F13]"},
       {kMacros + "menu \"A\"\noption \"x\" keys \"q\"",
        "line 6, column 12: unknown key name keys (a statement starts a line of its own)"},
       {kMacros + "menu \"A\"\noption \"x\"\nfollow menu \"B\"",
        "line 7, column 13: there is no menu titled \"B\""},
-      {kMacros + "follow none", "line 5, column 1: follow belongs to an option; it must stand "
-                                "below one"},
+      {kMacros + "follow none",
+       "line 5, column 1: follow belongs to an option; it must stand "
+       "below one"},
       {kMacros + "menu \"A\"\nmenu \"A\"\nmouse Lt_Btn menu \"A\"",
        "line 7, column 19: more than one menu is titled \"A\"; refer to it by number"},
       {kMacros + "mouse Rt_Btn menu 2", "line 5, column 19: there is no menu 2 (the source has 0)"},
@@ -201,10 +203,10 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
       {kMacros + "mouse Rt_Btn macro 0x100000001",
        "line 5, column 20: there is no macro 0x100000001 (the source has 4)"},
       {kMacros + "mouse Up_Active menu 1", "line 5, column 17: Up_Active takes none or macro"},
-      {kMacros + "mouse Lt_Btn nochange",
-       "line 5, column 14: Lt_Btn takes none, menu or macro"},
-      {kMacros + "mouse Lt_Btn none\nmouse Lt_Btn none", "line 6, column 7: Lt_Btn is already "
-                                                         "set above"},
+      {kMacros + "mouse Lt_Btn nochange", "line 5, column 14: Lt_Btn takes none, menu or macro"},
+      {kMacros + "mouse Lt_Btn none\nmouse Lt_Btn none",
+       "line 6, column 7: Lt_Btn is already "
+       "set above"},
       {kMacros + "mouse sensitivity 5 32768",
        "line 5, column 21: a Y sensitivity from 0 to 32767 is expected"},
       {kMacros + "mouse sensitivity 5", "line 5, column 21: a Y sensitivity is expected"},
@@ -214,15 +216,18 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
        "line 5, column 20: an attribute from 0 to 255 is expected"},
       {kMacros + "menu \"A\" colour 7",
        "line 5, column 10: at COLUMN ROW or attribute VALUE is expected"},
-      {kMacros + "option \"x\"", "line 5, column 1: an option belongs to a menu; no menu stands "
-                                 "above"},
+      {kMacros + "option \"x\"",
+       "line 5, column 1: an option belongs to a menu; no menu stands "
+       "above"},
       {kMacros + "macro \"" + std::string(26, 'x') + "\"",
        "line 5, column 7: a title holds at most 25 characters"},
-      {kMacros + "macro \"a\\tb\"", "line 5, column 9: an escape is \\\", \\\\ or \\x and two "
-                                    "hexadecimal digits"},
+      {kMacros + "macro \"a\\tb\"",
+       "line 5, column 9: an escape is \\\", \\\\ or \\x and two "
+       "hexadecimal digits"},
       {kMacros + "macro \"a\\x09\"", "line 5, column 9: a title cannot hold a TAB"},
-      {kMacros + "macro \"\xE2\x82\xAC\"", "line 5, column 8: this character is not in code page "
-                                           "437"},
+      {kMacros + "macro \"\xE2\x82\xAC\"",
+       "line 5, column 8: this character is not in code page "
+       "437"},
       {kMacros + "macro \"open", "line 5, column 7: the string has no closing quote"},
       {kMacros + "macro \"M\" \"\xC3\xA9\"",
        "line 5, column 12: a typed key is a character from space to '~'; write other keys by "
@@ -234,29 +239,35 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
        "line 5, column 11: key code <200> cannot be kept in a menu text file (1 to 127, -2 to "
        "-255)"},
       {kMacros + "macro \"M\"\n\xFF", "line 6, column 1: the text is not UTF-8 here"},
-      {kMacros + "frobnicate", "line 5, column 1: unknown statement frobnicate (mouse, macro, "
-                               "menu, option, keys, follow or own is expected)"},
+      {kMacros + "frobnicate",
+       "line 5, column 1: unknown statement frobnicate (mouse, macro, "
+       "menu, option, keys, follow or own is expected)"},
       // Controls and invisible characters are quoted escaped, never raw.
-      {kMacros + "zz\xC2\x9B" "31m\xC2\x9D" "0;x\xC2\x9C",
+      {kMacros + "zz\xC2\x9B"
+                 "31m\xC2\x9D"
+                 "0;x\xC2\x9C",
        "line 5, column 1: unknown statement zz\\u009B31m\\u009D0;x\\u009C (mouse, macro, menu, "
        "option, keys, follow or own is expected)"},
-      {kMacros + "macro \"M\" [F\xE2\x80\x8B" "2]",
+      {kMacros + "macro \"M\" [F\xE2\x80\x8B"
+                 "2]",
        "line 5, column 11: unknown key name [F\\u200B2]"},
       {kMacros + "\xEF\xBB\xBFmacro \"M\"",
        "line 5, column 1: a byte order mark stands here; only the start of the source may hold "
        "one"},
       {kMacros + "menu \"A\" at 1 2 attribute 3 4",
        "line 5, column 29: the end of the line is expected"},
-      {"macro \"Up\" [UP]\n", "line 1, column 1: the first four macros are reserved and must be "
-                              "there; the source has 1"},
+      {"macro \"Up\" [UP]\n",
+       "line 1, column 1: the first four macros are reserved and must be "
+       "there; the source has 1"},
       {"macro \"Up\" [UP]\nmacro \"Down\" [DN]\nmacro \"Left\" [LFT]\nmenu \"A\"\n",
        "line 4, column 1: the first four macros are reserved and must be there; the source has "
        "3"},
-      {kMacros + "menu \"A\"\n" + [] {
-         std::string options;
-         for (int i = 0; i < 21; ++i) options += "option \"o\"\n";
-         return options;
-       }(),
+      {kMacros + "menu \"A\"\n" +
+           [] {
+             std::string options;
+             for (int i = 0; i < 21; ++i) options += "option \"o\"\n";
+             return options;
+           }(),
        "line 26, column 1: a menu holds at most 20 options"},
       {kMacros + "menu \"A\"\noption \"x\"\nown Rt_Active macro 0",
        "line 7, column 21: a macro's title in double quotes or its number is expected"},
@@ -267,7 +278,8 @@ TEST(MenuSource, ErrorsNameTheLineTheColumnAndWhatWasExpected) {
 TEST(MenuSource, AByteOrderMarkAtTheStartIsPassedOver) {
   const std::string source = kMacros + "menu \"A\" at 5 6\n";
   EXPECT_EQ(imported("\xEF\xBB\xBF" + source), imported(source));
-  EXPECT_EQ(imported("\xEF\xBB\xBF" "frob"),
+  EXPECT_EQ(imported("\xEF\xBB\xBF"
+                     "frob"),
             "error: line 1, column 1: unknown statement frob (mouse, macro, menu, option, keys, "
             "follow or own is expected)");
 }
@@ -275,8 +287,7 @@ TEST(MenuSource, AByteOrderMarkAtTheStartIsPassedOver) {
 TEST(MenuSource, TooManyKeysAreAnError) {
   std::string source = kMacros + "macro \"M\"\n";
   for (int i = 0; i < 550; ++i) source += "keys \"" + std::string(60, 'k') + "\"\n";
-  EXPECT_EQ(imported(source),
-            "error: line 551, column 6: a key sequence holds at most 32759 keys");
+  EXPECT_EQ(imported(source), "error: line 551, column 6: a key sequence holds at most 32759 keys");
 }
 
 }  // namespace

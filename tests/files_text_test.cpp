@@ -295,8 +295,7 @@ std::vector<MalformedCase> malformedCases() {
          EXPECT_TRUE(firstOption(d).mouseState.targets[Mid_Btn].isNone());
        }},
       {"references that a 32-bit size would wrap into the lists",
-       " 5 10  1 4  X14294967297  X14294967296  X00  X24294967297  X22  X23  X24 " + body +
-           kOption,
+       " 5 10  1 4  X14294967297  X14294967296  X00  X24294967297  X22  X23  X24 " + body + kOption,
        true,
        [](const MenuData& d) {
          for (int slot = Lt_Btn; slot <= Up_Active; ++slot)

@@ -422,7 +422,8 @@ TEST_F(RecorderTest, AMiddlePressClosesAsBothButtonsDo) {
   setKeys(chars("ab"));
   bool openWhileHeld = true;
   host.press(pc::Button::Middle)
-      .check([&](pc::Machine&) { openWhileHeld = text(4).find("Define Macro") != std::string::npos; })
+      .check(
+          [&](pc::Machine&) { openWhileHeld = text(4).find("Define Macro") != std::string::npos; })
       .release(pc::Button::Middle);
   record();
   EXPECT_FALSE(openWhileHeld) << "the press alone closes the window";

@@ -171,7 +171,8 @@ TEST_F(LoadDialogTest, AFailedReadLeavesTheInitialDocument) {
 TEST_F(LoadDialogTest, ATextFileLargerThanAnyTheEditorWritesIsRefused) {
   // The worked example with a tail of padding past the limit: the reader would take it.
   drive.write("BIG.TMT", kWorkedExample + std::string(mme::kMaxTextFileSize, ' '));
-  drive.write("EDGE.TMT", kWorkedExample + std::string(mme::kMaxTextFileSize - kWorkedExample.size(), ' '));
+  drive.write("EDGE.TMT",
+              kWorkedExample + std::string(mme::kMaxTextFileSize - kWorkedExample.size(), ' '));
   openLoad();
   host.clickAt(70, 5).click(Button::Left).check([&](pc::Machine&) {
     EXPECT_EQ(editor->doc.menuCount, 0);

@@ -39,8 +39,8 @@ TEST(ManPages, GroffFindsNothingToWarnAbout) {
   for (const char* page : {"mme.1", "mmetool.1"}) {
     ASSERT_FALSE(readPage(page).empty()) << page;
     for (const char* device : {"", " -Tutf8"}) {
-      const Outcome r = run(std::string("groff -man -ww -z") + device + " '" MME_MAN_DIR "/" + page +
-                        "'");
+      const Outcome r =
+          run(std::string("groff -man -ww -z") + device + " '" MME_MAN_DIR "/" + page + "'");
       EXPECT_EQ(r.status, 0) << page << device;
       EXPECT_EQ(r.err, "") << page << device;
     }

@@ -118,10 +118,10 @@ TEST_F(MmetoolTest, BadFilesFailWithAMessageAndNoOutput) {
 }
 
 TEST_F(MmetoolTest, UsageErrorsGiveOneLineAndExitTwo) {
-  for (const char* args : {"", "frobnicate MENU.TMT", "compile", "compile MENU.TMT MORE.TMT",
-                           "compile -o", "compile -o a -o b MENU.TMT", "dump -o x MENU_IMG.TMU",
-                           "format --bogus MENU.TMT", "--help extra", "check -o x MENU.TMT",
-                           "import", "decompile a.TMU b.TMU", "export -o"}) {
+  for (const char* args :
+       {"", "frobnicate MENU.TMT", "compile", "compile MENU.TMT MORE.TMT", "compile -o",
+        "compile -o a -o b MENU.TMT", "dump -o x MENU_IMG.TMU", "format --bogus MENU.TMT",
+        "--help extra", "check -o x MENU.TMT", "import", "decompile a.TMU b.TMU", "export -o"}) {
     const ToolRun run = mmetool(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
@@ -209,8 +209,7 @@ TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
   dir.write("src.TMT", fixture("example.mms"));
   run = mmetool("import src.TMT");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("import would write over its own input; give -o"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("import would write over its own input; give -o"), std::string::npos)
       << run.err;
   EXPECT_EQ(dir.read("src.TMT"), fixture("example.mms"));
 }
@@ -218,7 +217,9 @@ TEST_F(MmetoolTest, ImportErrorsNameLineAndColumnAndWriteNothing) {
 // Names and source text are quoted with their controls escaped: a message cannot steer the
 // terminal that shows it.
 TEST_F(MmetoolTest, MessagesQuoteControlsEscaped) {
-  dir.write("bad\x1B[31m.mms", "zz\xC2\x9B" "31m\n");
+  dir.write("bad\x1B[31m.mms",
+            "zz\xC2\x9B"
+            "31m\n");
   const struct {
     const char* args;
     std::string err;
@@ -330,10 +331,12 @@ TEST_F(MmetoolTest, CheckTellsIdenticalFindingsOnce) {
 }
 
 TEST_F(MmetoolTest, TheWrongKindOfFileIsNamed) {
-  const std::string image = "MENU_IMG.TMU looks like a compiled menu image; this command reads "
-                            "menu text files (.TMT)\n";
-  const std::string text = "MENU.TMT looks like a menu text file; this command reads compiled "
-                           "menu images (.TMU)\n";
+  const std::string image =
+      "MENU_IMG.TMU looks like a compiled menu image; this command reads "
+      "menu text files (.TMT)\n";
+  const std::string text =
+      "MENU.TMT looks like a menu text file; this command reads compiled "
+      "menu images (.TMU)\n";
   const struct {
     const char* args;
     std::string message;
@@ -344,8 +347,9 @@ TEST_F(MmetoolTest, TheWrongKindOfFileIsNamed) {
       {"check MENU_IMG.TMU", image},
       {"dump MENU.TMT", text},
       {"decompile -o x.TMT MENU.TMT", text},
-      {"import -o x.TMT MENU.TMT", "MENU.TMT looks like a menu text file; this command reads menu "
-                                   "source (as mmetool export writes it)\n"},
+      {"import -o x.TMT MENU.TMT",
+       "MENU.TMT looks like a menu text file; this command reads menu "
+       "source (as mmetool export writes it)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = mmetool(c.args);

@@ -186,16 +186,15 @@ TEST_P(PressOutsideTheRange, IsSwallowedOrCountsAtTheNearestCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PressOutsideTheRange,
-    ::testing::Values(OutsideCase{"LeftIsSwallowed", Button::Left, false, false},
-                      OutsideCase{"RightCounts", Button::Right, false, true},
-                      OutsideCase{"LeftIsSwallowedInMotionMode", Button::Left, true, false},
-                      OutsideCase{"RightIsSwallowedInMotionMode", Button::Right, true, false},
-                      OutsideCase{"LeftAnswersAQuestion", Button::Left, false, true, true},
-                      OutsideCase{"RightAnswersAQuestion", Button::Right, false, true, true},
-                      OutsideCase{"LeftAnswersAQuestionInMotionMode", Button::Left, true, true,
-                                  true},
-                      OutsideCase{"MiddleIsNoAnswerInMotionMode", Button::Middle, true, false,
-                                  true}),
+    ::testing::Values(
+        OutsideCase{"LeftIsSwallowed", Button::Left, false, false},
+        OutsideCase{"RightCounts", Button::Right, false, true},
+        OutsideCase{"LeftIsSwallowedInMotionMode", Button::Left, true, false},
+        OutsideCase{"RightIsSwallowedInMotionMode", Button::Right, true, false},
+        OutsideCase{"LeftAnswersAQuestion", Button::Left, false, true, true},
+        OutsideCase{"RightAnswersAQuestion", Button::Right, false, true, true},
+        OutsideCase{"LeftAnswersAQuestionInMotionMode", Button::Left, true, true, true},
+        OutsideCase{"MiddleIsNoAnswerInMotionMode", Button::Middle, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MouseTest, PressInsideTheRangeCountsAndARepeatedSwallowedPressRingsOnce) {

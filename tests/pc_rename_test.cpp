@@ -1,7 +1,6 @@
 // The rename of a platform without an exclusive rename or hard links: it never replaces
 // what stands at its target, whatever that is.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,10 +25,12 @@ void PrintTo(const Target& t, std::ostream* os) {
 const Target kTargets[] = {
     {"nothing", [](const mmetest::TempDir&) {}, true},
     {"a file", [](const mmetest::TempDir& dir) { dir.write("TO", "old"); }, false},
-    {"an empty directory", [](const mmetest::TempDir& dir) { fs::create_directory(dir.path() / "TO"); },
-     false},
+    {"an empty directory",
+     [](const mmetest::TempDir& dir) { fs::create_directory(dir.path() / "TO"); }, false},
     {"a dangling link",
-     [](const mmetest::TempDir& dir) { fs::create_symlink(dir.path() / "nowhere", dir.path() / "TO"); },
+     [](const mmetest::TempDir& dir) {
+       fs::create_symlink(dir.path() / "nowhere", dir.path() / "TO");
+     },
      false},
 };
 

@@ -144,7 +144,8 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
        {{"drive/MENU.TMU", {'I', 0644}}, {"drive/MENU.TMT", {'T', 0644}}}},
       {"FIFOs at the temporary names",
        [](const fs::path& d, const fs::path&) {
-         for (const char* name : {"~MMESAVE.$MU", "~MMESAVE.$MT", ".mmesave-0.tmp", ".mmesave-1.tmp"})
+         for (const char* name :
+              {"~MMESAVE.$MU", "~MMESAVE.$MT", ".mmesave-0.tmp", ".mmesave-1.tmp"})
            fifo(d / name);
        },
        "menu",

@@ -23,7 +23,8 @@ using mmetest::sgrMove;
 
 constexpr int kRight = 2;
 const std::string kCtrlC = "\x03";
-const std::string kEndNotice = "Press Ctrl+C again to end mme; changes since the last save are lost";
+const std::string kEndNotice =
+    "Press Ctrl+C again to end mme; changes since the last save are lost";
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -167,7 +168,7 @@ const ClickCase kCases[] = {
        ui.send("\x7f");  // Backspace, while the message stands
        ui.waitText(24, 0, "Status :                                           ");
        ui.waitText(24, 55, std::string(24, 'a') + " ");  // it took the 25th away
-       ui.send("b");  // a 25th character: no message
+       ui.send("b");                                     // a 25th character: no message
        ui.waitText(24, 55, std::string(24, 'a') + "b");
        EXPECT_EQ(ui.vt().rowText(24, 9, 20), std::string(20, ' '));
        ui.send("\r");

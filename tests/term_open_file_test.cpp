@@ -183,8 +183,8 @@ TEST(TermOpenFile, AFolderOnlyChangesTheDrive) {
 }
 
 TEST(TermOpenFile, ANameThePcCannotReadIsRefusedBeforeTheTerminalIsTaken) {
-  for (const std::string arg : {"/tmp/menu.txt", "/no/such/folder/MENU.TMT", "a.TMT b.TMT",
-                                "/tmp/muchtoolonganame.tmt"}) {
+  for (const std::string arg :
+       {"/tmp/menu.txt", "/no/such/folder/MENU.TMT", "a.TMT b.TMT", "/tmp/muchtoolonganame.tmt"}) {
     const mmetest::ProgramRun r = mmetest::runWithoutTerminal(arg + " 2>&1 >/dev/null");
     EXPECT_EQ(WEXITSTATUS(r.status), 2) << arg;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << arg << ": " << r.output;

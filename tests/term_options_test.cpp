@@ -109,8 +109,8 @@ class TermStartFile : public ::testing::TestWithParam<StartCase> {
   TermStartFile() {
     std::filesystem::create_directories(root_ / "sub");
     std::filesystem::create_directories(root_ / "other");
-    for (const char* f : {"menu.tmt", "sub/IMG.TMU", "sub/img.tmt", "ALONE.TMU",
-                          "longmenuname.tmt", "menu.txt"})
+    for (const char* f :
+         {"menu.tmt", "sub/IMG.TMU", "sub/img.tmt", "ALONE.TMU", "longmenuname.tmt", "menu.txt"})
       std::ofstream(root_ / f) << "x";
     std::filesystem::create_directories(root_ / "dir.tmt");
     std::filesystem::create_symlink("sub", root_ / "link");
@@ -152,22 +152,30 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ADirectoryOnly", {"@/sub"}, 2, "sub", ""},
         StartCase{"ADirectoryNamedLikeAFile", {"@/dir.tmt"}, 2, "dir.tmt", ""},
         StartCase{"AMappedFolderKeepsItsDrive",
-                  {"--drive", "D=@/sub", "@/sub/IMG.TMU"}, 3, "sub", "IMG.TMT"},
-        StartCase{"ALinkToAMappedFolderIsThatFolder",
-                  {"--drive", "E=@/sub", "@/link/img.tmt"}, 4, "sub", "IMG.TMT"},
-        StartCase{"MappedAfterTheFileToo", {"@/sub/img.tmt", "--drive", "F=@/sub"}, 5, "sub",
+                  {"--drive", "D=@/sub", "@/sub/IMG.TMU"},
+                  3,
+                  "sub",
                   "IMG.TMT"},
-        StartCase{"CTakenElsewhereGivesD",
-                  {"--drive", "C=@/other", "@/menu.tmt"}, 3, ".", "MENU.TMT"},
+        StartCase{"ALinkToAMappedFolderIsThatFolder",
+                  {"--drive", "E=@/sub", "@/link/img.tmt"},
+                  4,
+                  "sub",
+                  "IMG.TMT"},
+        StartCase{
+            "MappedAfterTheFileToo", {"@/sub/img.tmt", "--drive", "F=@/sub"}, 5, "sub", "IMG.TMT"},
+        StartCase{
+            "CTakenElsewhereGivesD", {"--drive", "C=@/other", "@/menu.tmt"}, 3, ".", "MENU.TMT"},
         StartCase{"AnotherExtension", {"@/menu.txt"}, -1, "", ""},
         StartCase{"ALongName", {"@/longmenuname.tmt"}, -1, "", ""},
         StartCase{"AnImageWithoutItsTextFile", {"@/ALONE.TMU"}, -1, "", ""},
         StartCase{"NoSuchFolder", {"@/nowhere/menu.tmt"}, -1, "", ""},
-        StartCase{"EveryDriveTaken",
-                  {"--drive", "A=@/other", "--drive", "B=@/other", "--drive", "C=@/other",
-                   "--drive", "D=@/other", "--drive", "E=@/other", "--drive", "F=@/other",
-                   "@/menu.tmt"},
-                  -1, "", ""},
+        StartCase{
+            "EveryDriveTaken",
+            {"--drive", "A=@/other", "--drive", "B=@/other", "--drive", "C=@/other", "--drive",
+             "D=@/other", "--drive", "E=@/other", "--drive", "F=@/other", "@/menu.tmt"},
+            -1,
+            "",
+            ""},
         StartCase{"ADashedNameAfterTheEndOfOptions", {"--", "@/menu.tmt"}, 2, ".", "MENU.TMT"}),
     [](const auto& info) { return std::string(info.param.name); });
 

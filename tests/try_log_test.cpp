@@ -1,4 +1,6 @@
 // The try-out's log on its own: its cap, the open streams it takes, what it replaces.
+#include "term/try_log.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "support/editor_fixture.h"
-#include "term/try_log.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 

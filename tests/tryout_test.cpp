@@ -344,7 +344,8 @@ TEST_F(TryOutTest, MotionFiresTheMovementSlotsBySensitivity) {
   loadExample();
   host.move(41, 12).check([&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT]\n"); });
   host.move(42, 12).check([&](pc::Machine&) {
-    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "16 mickeys: 3 of 5, 1 left; the 2 of one round sent once";
+    EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n")
+        << "16 mickeys: 3 of 5, 1 left; the 2 of one round sent once";
   });
   host.move(42, 13).check(
       [&](pc::Machine&) { EXPECT_EQ(transcript(), "[RGT] │ [RGT] x 2\n") << "8 of 10"; });

@@ -246,7 +246,10 @@ void PrintTo(const TypedDuringAPause& c, std::ostream* out) {
 const TypedDuringAPause kTypedDuringAPause[] = {
     {"NumberTooLargeThenFourAndEnter", "99999", {'4', 13}, true, "4"},
     {"NumberTooLargeThenEnterCancels", "99999", {13}, true, "-1"},
-    {"TitleTooLongThenBackspaceAndEnter", std::string(26, 'a'), {8, 'b', 13}, false,
+    {"TitleTooLongThenBackspaceAndEnter",
+     std::string(26, 'a'),
+     {8, 'b', 13},
+     false,
      std::string(24, 'a') + "b"},
 };
 
@@ -259,8 +262,7 @@ TEST_P(KeysTypedDuringAPause, AreReadNext) {
     for (int key : c.inPause) m.keyboard.type(key);
   };
   host.type(c.typed);
-  const std::string result =
-      c.number ? std::to_string(runEditNumber(32767, 0)) : runEditText();
+  const std::string result = c.number ? std::to_string(runEditNumber(32767, 0)) : runEditText();
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(host.pauses, 1);
   EXPECT_TRUE(host.done()) << "the keys typed in the pause ended the entry";
@@ -308,7 +310,8 @@ void PrintTo(const AnswerCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class AnAnswerFromAnywhere : public WidgetsTest, public ::testing::WithParamInterface<AnswerCase> {};
+class AnAnswerFromAnywhere : public WidgetsTest,
+                             public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnAnswerFromAnywhere, IsTakenWhileTheQuestionWaits) {
   const AnswerCase& c = GetParam();

@@ -1,11 +1,12 @@
 // The host's window title: the file being edited and a mark while the document differs from
 // what was last loaded or saved; and the file the editor is started with.
+#include "files/window_title.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "files/window_title.h"
 #include "formats/menu_image.h"
 #include "formats/menu_text.h"
 #include "screen/list_panel.h"
@@ -41,9 +42,7 @@ struct WindowTitleTest : EditorTest {
     host.clickAt(58, 1).clickAt(61, 4).type(name).keys({kEnter}).click(Button::Left);
     host.click(Button::Right);  // the File box closes
   }
-  void load() {
-    host.clickAt(58, 1).clickAt(61, 3).clickAt(70, 5).click(Button::Left);
-  }
+  void load() { host.clickAt(58, 1).clickAt(61, 3).clickAt(70, 5).click(Button::Left); }
   void checkTitle(const std::string& expected) {
     host.check([this, expected](pc::Machine&) { EXPECT_EQ(title(), expected); });
   }

@@ -20,15 +20,16 @@ std::vector<unsigned char> readAll(const char* path) {
   if (!f) return bytes;
   unsigned char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(f);
   return bytes;
 }
 
 // Each character the table names, with its glyph (the first that names it); sequences of
 // combining characters are passed over.
-std::map<char32_t, size_t> glyphsByCharacter(const std::vector<unsigned char>& font,
-                                             size_t glyphs, size_t charSize) {
+std::map<char32_t, size_t> glyphsByCharacter(const std::vector<unsigned char>& font, size_t glyphs,
+                                             size_t charSize) {
   std::map<char32_t, size_t> found;
   size_t at = 4 + glyphs * charSize;
   for (size_t glyph = 0; glyph < glyphs && at + 1 < font.size(); ++glyph) {
@@ -36,8 +37,10 @@ std::map<char32_t, size_t> glyphsByCharacter(const std::vector<unsigned char>& f
     for (; at + 1 < font.size(); at += 2) {
       const unsigned value = font[at] | font[at + 1] << 8;
       if (value == kEntryEnd) break;
-      if (value == kSequenceStart) inSequence = true;
-      else if (!inSequence) found.try_emplace(value, glyph);
+      if (value == kSequenceStart)
+        inSequence = true;
+      else if (!inSequence)
+        found.try_emplace(value, glyph);
     }
     at += 2;
   }
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
   const std::vector<unsigned char> font = readAll(argv[1]);
   if (font.size() < 4 || font[0] != kPsf1Magic[0] || font[1] != kPsf1Magic[1] ||
       !(font[2] & kModeHasTable) || font[3] != kGlyphHeight) {
-    std::fprintf(stderr, "font_atlas: %s: not a PSF1 font of 8 x 16 with a Unicode table\n", argv[1]);
+    std::fprintf(stderr, "font_atlas: %s: not a PSF1 font of 8 x 16 with a Unicode table\n",
+                 argv[1]);
     return 1;
   }
   const size_t glyphs = font[2] & kMode512 ? 512 : 256;

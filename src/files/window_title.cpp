@@ -8,8 +8,7 @@ namespace mme {
 
 std::string windowTitleText(const Editor& ed) {
   std::string title = "mme";
-  if (ed.doc.currentFileName[0] != '\0')
-    title += " \u2014 " + cp437ToUtf8(ed.doc.currentFileName);
+  if (ed.doc.currentFileName[0] != '\0') title += " \u2014 " + cp437ToUtf8(ed.doc.currentFileName);
   if (menuTextContent(ed.doc) != ed.files.savedContent) title += " *";
   return title;
 }

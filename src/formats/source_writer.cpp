@@ -1,11 +1,10 @@
 // The menu source written: the document as statements, references by title or number.
-#include "formats/menu_source.h"
-
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "formats/menu_source.h"
 #include "model/cp437.h"
 #include "model/key_names.h"
 
@@ -106,8 +105,8 @@ class ReferenceNames {
     for (const Record* r = first; r != nullptr && r->next != nullptr; r = r->next) ++uses[r->title];
     int number = 1;
     for (const Record* r = first; r != nullptr && r->next != nullptr; r = r->next, ++number)
-      names_[r] = *r->title != '\0' && uses[r->title] == 1 ? quotedTitle(r->title)
-                                                          : std::to_string(number);
+      names_[r] =
+          *r->title != '\0' && uses[r->title] == 1 ? quotedTitle(r->title) : std::to_string(number);
   }
   std::unordered_map<const Titled*, std::string> names_;
 };

@@ -1,6 +1,4 @@
 // The menu text file read: Load's reader, every correction and guess told to the observer.
-#include "formats/menu_text.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/menu_text.h"
 #include "formats/target_kinds.h"
 
 namespace mme {
@@ -152,7 +151,7 @@ class TextCursor {
   TextReadObserver* observer_;
   bool endNoticed_ = false;
   size_t blanksFrom_ = 0, blanksTo_ = 0;  // the white space before the last number read
-  std::span<const uint8_t> numberText_;    // the sign and digits of the last number read
+  std::span<const uint8_t> numberText_;   // the sign and digits of the last number read
   std::optional<std::pair<size_t, NumberRead>> runInto_;  // where the last one stopped
   size_t failedAt_ = SIZE_MAX;                            // where a read last found no number
 };
@@ -305,10 +304,10 @@ std::string describeTarget(const Target& t) {
 // " X1n "/" X2n " with n in its list reads as something the file did not plainly say.
 void checkReference(TextCursor& in, size_t at, const TargetIndex& index, int kind, int64_t number,
                     SlotRule rule, const Target& result, const RecordName& what) {
-  const bool plain =
-      (kind == '0' && number == 0) || (kind == '0' && number == 1 && rule.keepsNoChange) ||
-      (kind == kKindMenu && !rule.macroOnly && inList(number, index.menus.size())) ||
-      (kind == kKindMacro && inList(number, index.macros.size()));
+  const bool plain = (kind == '0' && number == 0) ||
+                     (kind == '0' && number == 1 && rule.keepsNoChange) ||
+                     (kind == kKindMenu && !rule.macroOnly && inList(number, index.menus.size())) ||
+                     (kind == kKindMacro && inList(number, index.macros.size()));
   if (plain) return;
   std::string field = "X";
   field += kind >= 0x20 && kind < 0x7F ? static_cast<char>(kind) : '?';

@@ -1,6 +1,4 @@
 // The menu text file written: what Save writes, and the content of a document amid editing.
-#include "formats/menu_text.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +6,7 @@
 #include <utility>
 
 #include "formats/menu_image.h"
+#include "formats/menu_text.h"
 #include "formats/target_kinds.h"
 
 namespace mme {
@@ -143,8 +142,9 @@ std::string textBytes(const MenuData& doc, const TextNumbers& numbers) {
   std::string out;
   const MouseState& global = doc.globalMouseState;
   // " %d %d " twice: the sensitivities, then the menu and the macro count.
-  for (auto [first, second] : {std::pair<int16_t, int16_t>{global.xSensitivity, global.ySensitivity},
-                               std::pair<int16_t, int16_t>{doc.menuCount, doc.macroCount}}) {
+  for (auto [first, second] :
+       {std::pair<int16_t, int16_t>{global.xSensitivity, global.ySensitivity},
+        std::pair<int16_t, int16_t>{doc.menuCount, doc.macroCount}}) {
     out += ' ';
     appendNumber(out, first);
     out += ' ';

@@ -139,8 +139,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
   // No exclusive rename here (the browser): a look first, then the rename.
   return renameAfterLook(from, to);
 #else
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link is exclusive as well.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
@@ -248,7 +247,8 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
   for (const auto& [name, entry] : dosDirectory(*drives_[current_]))
-    if (entry.regular && dosPatternMatches(pattern, name)) searchResults_.push_back({name, entry.size});
+    if (entry.regular && dosPatternMatches(pattern, name))
+      searchResults_.push_back({name, entry.size});
   return findNext();
 }
 

@@ -1,6 +1,8 @@
 // DOS disk services on host directories: drives A: to Z:, each mapped to a directory or not.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +12,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace pc {
 
@@ -106,7 +106,7 @@ class Disk {
  private:
   struct Replacement {
     std::filesystem::path temporary;  // the file this disk created
-    FileIdentity identity;             // so that only that file is ever removed
+    FileIdentity identity;            // so that only that file is ever removed
     std::filesystem::path target;     // the host file it replaces, or the name it gets
   };
   struct OpenFile {

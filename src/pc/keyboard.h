@@ -35,7 +35,7 @@ class Keyboard {
   bool beingRead() const { return pollsSinceRead_ <= 1; }
 
  private:
-  std::deque<int> keys_;  // at most kKeyBufferSize
+  std::deque<int> keys_;     // at most kKeyBufferSize
   uint8_t pendingScan_ = 0;  // the scan code due after the 0 of an extended key
   uint64_t arrivals_ = 0;
   uint64_t flushes_ = 0;

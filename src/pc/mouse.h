@@ -88,8 +88,8 @@ class MouseDriver {
   int minX_ = 0, maxX_ = kColumns * kPixelsPerCell - 1;
   int minY_ = 0, maxY_ = kRows * kPixelsPerCell - 1;
   uint16_t buttons_ = 0;
-  uint16_t swallowed_ = 0;     // buttons whose press never reached the program
-  bool readsMotion_ = false;  // the motion counters were read since the range was last set
+  uint16_t swallowed_ = 0;        // buttons whose press never reached the program
+  bool readsMotion_ = false;      // the motion counters were read since the range was last set
   bool pressesAnywhere_ = false;  // a question waits: no press is swallowed outside the range
   uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
   int mickeysX_ = 0, mickeysY_ = 0;

@@ -116,7 +116,7 @@ constexpr size_t kKeptParams = 4;
 static_assert(kKeptParams >= 3, "a mouse report has three parameters");
 
 struct Csi {
-  char prefix = 0;  // '<', '?', '>' or '=' before the parameters
+  char prefix = 0;                        // '<', '?', '>' or '=' before the parameters
   std::array<int, kKeptParams> params{};  // the first sub-field of each; -1 when empty
   size_t paramCount = 0;
   char final = 0;

@@ -13,13 +13,13 @@ namespace term {
 
 struct InputEvent {
   enum class Kind : unsigned char {
-    Key,              // `key`: a DOS code, extended keys negated (-72 Up)
-    MouseMove,        // the device is over cell (col, row), 0-based
-    MousePress,       // `button` went down over (col, row)
-    MouseRelease,     // `button` went up over (col, row)
-    MouseReleaseAll,  // a release that does not say which button (the old X10 form)
-    FocusLost,        // the terminal lost focus: buttons held now will not report their release
-    KittyKeyboard,    // the terminal answered the query of the kitty keyboard protocol
+    Key,               // `key`: a DOS code, extended keys negated (-72 Up)
+    MouseMove,         // the device is over cell (col, row), 0-based
+    MousePress,        // `button` went down over (col, row)
+    MouseRelease,      // `button` went up over (col, row)
+    MouseReleaseAll,   // a release that does not say which button (the old X10 form)
+    FocusLost,         // the terminal lost focus: buttons held now will not report their release
+    KittyKeyboard,     // the terminal answered the query of the kitty keyboard protocol
     DeviceAttributes,  // the terminal answered the device-attributes query
     CursorShape        // the terminal told its cursor's shape: `key` is its DECSCUSR number
   };

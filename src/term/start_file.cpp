@@ -73,7 +73,8 @@ std::string resolveStartFile(const std::string& arg,
       return "mme: " + arg + ": not a name the PC can read (at most 8 characters before .TMT)";
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
       return "mme: " + arg + ": not a regular file";
-    if (upper(path.extension().string()) == ".TMU" && !textFileFound(start.directory, start.dosName))
+    if (upper(path.extension().string()) == ".TMU" &&
+        !textFileFound(start.directory, start.dosName))
       return "mme: " + arg + ": no " + start.dosName +
              " beside it (mmetool decompile rebuilds it from the image)";
   }

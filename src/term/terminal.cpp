@@ -44,13 +44,13 @@ struct SignalContext {
   int pipeRead = -1, pipeWrite = -1;
   volatile sig_atomic_t noted = 0;  // a note was written to the pipe since it was last read
   termios saved{};
-  volatile sig_atomic_t active = 0;        // the terminal is in our modes now
-  volatile sig_atomic_t cursorShaped = 0;  // the BIOS cursor was shown: its shape was set
+  volatile sig_atomic_t active = 0;             // the terminal is in our modes now
+  volatile sig_atomic_t cursorShaped = 0;       // the BIOS cursor was shown: its shape was set
   volatile sig_atomic_t usersCursorShape = -1;  // as the terminal told it; -1 unknown
   volatile sig_atomic_t kittyKeyboard = 0;      // the terminal took the kitty keyboard protocol
   volatile sig_atomic_t modifyOtherKeys = 0;    // modifyOtherKeys was asked for
   sigset_t handled{};                           // every signal with a handler here
-  volatile sig_atomic_t titleSaved = 0;       // the user's window title waits on the title stack
+  volatile sig_atomic_t titleSaved = 0;         // the user's window title waits on the title stack
   bool atExitRegistered = false;
 };
 SignalContext signalContext;
@@ -58,10 +58,9 @@ SignalContext signalContext;
 // Every signal whose default action ends the process, but the real-time ones (below) and
 // SIGKILL, which cannot be caught. SIGXFSZ is ignored instead: a write past the file size
 // limit fails as a full disk does (pc::Disk).
-constexpr int kFatalSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE,
-                                 SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
-                                 SIGIO,     SIGPWR,  SIGSTKFLT};
+constexpr int kFatalSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,    SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,
+                                 SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Calls `f` for every signal that ends the process by default, the real-time ones too.

@@ -13,8 +13,8 @@
 #include "pc/pointer_input.h"
 #include "term/decoder.h"
 #include "term/frame_writer.h"
-#include "term/small_terminal_notice.h"
 #include "term/signal_shield.h"
+#include "term/small_terminal_notice.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -69,15 +69,15 @@ class TerminalHost : public pc::Host {
   SignalShield shield_;
   ColourMode colours_;
   bool mayAskForSize_;
-  std::string pending_;      // the start of a sequence still arriving
+  std::string pending_;             // the start of a sequence still arriving
   std::vector<InputEvent> events_;  // the last read's, kept so that decoding finds room
-  bool discarding_ = false;  // amid an overlong sequence, skipping its rest
+  bool discarding_ = false;         // amid an overlong sequence, skipping its rest
   std::optional<std::chrono::steady_clock::time_point> escSince_;
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
   FrameWriter writer_{colours_};
   bool noticeShown_ = false;
-  bool tooSmall_ = false;                // the small-terminal notice hides the machine
-  pc::PointerInput pointer_;             // the mouse as the terminal last reported it
+  bool tooSmall_ = false;     // the small-terminal notice hides the machine
+  pc::PointerInput pointer_;  // the mouse as the terminal last reported it
   std::optional<std::chrono::steady_clock::time_point> endAskedAt_;
   bool endRequested_ = false;
   pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it

@@ -32,8 +32,8 @@ const char* readsWhat(MenuFileKind kind) {
 
 }  // namespace
 
-std::optional<std::string> wrongKindMessage(const std::string& path,
-                                            std::span<const uint8_t> bytes, MenuFileKind wants) {
+std::optional<std::string> wrongKindMessage(const std::string& path, std::span<const uint8_t> bytes,
+                                            MenuFileKind wants) {
   std::optional<MenuFileKind> is;
   if (wants != MenuFileKind::MenuImage && mme::looksLikeImage(bytes))
     is = MenuFileKind::MenuImage;

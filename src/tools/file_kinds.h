@@ -13,7 +13,7 @@ enum class MenuFileKind { MenuText, MenuImage, MenuSource };
 
 // The message for `path` given to a command that reads files of kind `wants`, or none when
 // the bytes do not plainly show another kind.
-std::optional<std::string> wrongKindMessage(const std::string& path,
-                                            std::span<const uint8_t> bytes, MenuFileKind wants);
+std::optional<std::string> wrongKindMessage(const std::string& path, std::span<const uint8_t> bytes,
+                                            MenuFileKind wants);
 
 }  // namespace mmetool

@@ -145,7 +145,8 @@ void setUpHostFiles() {
 std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,
                                                  const char* cannotOpen) {
   auto cannotRead = [&](int error) {
-    report(path, cannotOpen ? std::string(cannotOpen) : "cannot open (" + systemReason(error) + ")");
+    report(path,
+           cannotOpen ? std::string(cannotOpen) : "cannot open (" + systemReason(error) + ")");
     return std::nullopt;
   };
   auto tooLarge = [&] {
@@ -220,7 +221,8 @@ bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
 }
 
 bool sameHostFile(const std::string& input, const std::string& output) {
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   if (::stat(input.c_str(), &in) != 0) return false;
   const int found = output == "-" ? ::fstat(STDOUT_FILENO, &out) : ::stat(output.c_str(), &out);
   return found == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;

@@ -261,14 +261,15 @@ int decompile(const Command& command) {
   std::string text;
   if (const auto fault = mme::decompileImage(*bytes, text)) {
     if (!isKind(command.input, *bytes, MenuFileKind::MenuImage)) return kExitFailure;
-    std::cerr << "mmetool: " << mme::visibleText(command.input) << ": cannot decompile: "
-              << fault->text() << "\n";
+    std::cerr << "mmetool: " << mme::visibleText(command.input)
+              << ": cannot decompile: " << fault->text() << "\n";
     return kExitFailure;
   }
   const std::string output = outputBeside(command, ".TMT");
   std::error_code ignored;
   if (!command.output && std::filesystem::exists(output, ignored)) {
-    std::cerr << "mmetool: " << mme::visibleText(output) << " exists; decompile does not write over it (give -o)\n";
+    std::cerr << "mmetool: " << mme::visibleText(output)
+              << " exists; decompile does not write over it (give -o)\n";
     return kExitFailure;
   }
   return writeHostFile(output, text.data(), text.size()) ? 0 : kExitFailure;
@@ -368,8 +369,8 @@ std::optional<std::string> outputOf(const Command& command) {
 bool writesOverInput(const Command& command) {
   const std::optional<std::string> output = outputOf(command);
   if (!output || !mmetool::sameHostFile(command.input, *output)) return false;
-  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : mme::visibleText(*output)) << ": "
-            << command.name << " would write over its own input; give -o another file\n";
+  std::cerr << "mmetool: " << (*output == "-" ? "standard output" : mme::visibleText(*output))
+            << ": " << command.name << " would write over its own input; give -o another file\n";
   return true;
 }
 

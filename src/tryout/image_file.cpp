@@ -1,8 +1,5 @@
 #include "tryout/image_file.h"
 
-#include "formats/file_kinds.h"
-#include "formats/menu_image.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "formats/file_kinds.h"
+#include "formats/menu_image.h"
 
 namespace tryout {
 
@@ -65,8 +65,8 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
   }
   if (const auto fault = mme::readImage(bytes, image)) {
     if (mme::looksLikeMenuText(bytes))
-      error = path + ": looks like a menu text file (compile it first: mmetool compile " + path +
-              ")";
+      error =
+          path + ": looks like a menu text file (compile it first: mmetool compile " + path + ")";
     else
       error = path + ": not a well-formed image: " + fault->text();
     return false;

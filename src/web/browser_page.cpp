@@ -53,7 +53,8 @@ std::string screenText(const pc::Frame& frame) {
   std::string text;
   for (int row = 0; row < pc::kRows; ++row) {
     if (row > 0) text += '\n';
-    for (int col = 0; col < pc::kColumns; ++col) text += mme::toUtf8(mme::cp437ToUnicode(frame.at(col, row).ch));
+    for (int col = 0; col < pc::kColumns; ++col)
+      text += mme::toUtf8(mme::cp437ToUnicode(frame.at(col, row).ch));
   }
   return text;
 }

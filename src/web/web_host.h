@@ -25,7 +25,9 @@ class WebHost : public pc::Host {
   // Ended early by a key, which the machine gets, or a button press, which it never gets.
   void pause(pc::Machine& machine, int milliseconds) override;
   bool mousePresent() const override { return true; }
-  void windowTitle(pc::Machine&, std::string_view title) override { page_.title(std::string(title)); }
+  void windowTitle(pc::Machine&, std::string_view title) override {
+    page_.title(std::string(title));
+  }
 
   // Shows the machine's frame when it differs from what the page shows.
   void present(pc::Machine& machine);
@@ -39,7 +41,7 @@ class WebHost : public pc::Host {
   Page& page_;
   std::optional<pc::Frame> shown_;
   pc::PointerInput pointer_;  // the pointer as the page last reported it
-  pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
+  pc::KeyHold heldKeys_;      // what a paste brings faster than the keyboard takes it
 };
 
 }  // namespace web

@@ -67,7 +67,7 @@ void randomMouseState(Dice& dice, MenuData& doc, MouseState& state, bool own) {
     if (own && !dice.oneIn(3)) continue;  // no change
     state.targets[slot] = randomTarget(dice, doc, slot >= Up_Active);
     if (slot < Up_Active)
-      state.kinds[slot] = state.targets[slot].menu() ? kKindMenu
+      state.kinds[slot] = state.targets[slot].menu()    ? kKindMenu
                           : state.targets[slot].macro() ? kKindMacro
                                                         : '0';
   }

@@ -82,8 +82,7 @@ std::u32string decodeUtf8(std::string_view line, int lineNumber) {
     } else if (lead >= 0x80) {
       fail(at, "the text is not UTF-8 here");
     }
-    if (i + extra >= line.size() && extra > 0)
-      fail(at, "the text is not UTF-8 here");
+    if (i + extra >= line.size() && extra > 0) fail(at, "the text is not UTF-8 here");
     for (size_t k = 1; k <= extra; ++k) {
       const auto c = static_cast<unsigned char>(line[i + k]);
       if ((c & 0xC0) != 0x80) fail(at, "the text is not UTF-8 here");
@@ -187,7 +186,7 @@ class LineTokenizer {
 struct Reference {
   Position at;
   TargetKind kind = TargetKind::Menu;
-  int64_t number = 0;  // 0: by title
+  int64_t number = 0;   // 0: by title
   std::string written;  // the number as the source writes it
   std::string title;
 };
@@ -237,7 +236,8 @@ KeyNameIndex keyNamesByText() {
   for (int code = -255; code <= 127; ++code)
     if (const char* name = keyName(static_cast<KeyCode>(code))) {
       names[cp437ToUtf8(name)] = static_cast<KeyCode>(code);
-      if (name[0] == '\x18') names[std::string(1, '+').append(name + 1)] = static_cast<KeyCode>(code);
+      if (name[0] == '\x18')
+        names[std::string(1, '+').append(name + 1)] = static_cast<KeyCode>(code);
     }
   return names;
 }
@@ -321,7 +321,7 @@ class StatementReader {
       s.ref = reference(TargetKind::Macro);
     } else {
       fail(t.at, std::string(what) + " takes " +
-                     (macroOnly        ? "none or macro"
+                     (macroOnly       ? "none or macro"
                       : allowNoChange ? "none, nochange, menu or macro"
                                       : "none, menu or macro"));
     }
@@ -373,8 +373,8 @@ class StatementReader {
       if (!parseNumber(t.word.substr(1, t.word.size() - 2), code))
         fail(t.at, "a key code <number> is expected");
       if (!isStorableKey(code))
-        fail(t.at, "key code " + t.word +
-                       " cannot be kept in a menu text file (1 to 127, -2 to -255)");
+        fail(t.at,
+             "key code " + t.word + " cannot be kept in a menu text file (1 to 127, -2 to -255)");
       return static_cast<KeyCode>(code);
     }
     const auto it = keyNames_.find(t.word);
@@ -391,8 +391,8 @@ class StatementReader {
   }
 
   Reference reference(TargetKind kind) {
-    const Token& t = next(kind == TargetKind::Menu ? "a menu's title or number"
-                                                   : "a macro's title or number");
+    const Token& t =
+        next(kind == TargetKind::Menu ? "a menu's title or number" : "a macro's title or number");
     Reference ref;
     ref.at = t.at;
     ref.kind = kind;
@@ -438,7 +438,8 @@ class SourceParser {
     } else if (word == "option") {
       option(in, at);
     } else if (word == "keys") {
-      if (keysTarget_ == nullptr) fail(at, "keys belong to a macro or an option; none stands above");
+      if (keysTarget_ == nullptr)
+        fail(at, "keys belong to a macro or an option; none stands above");
       in.keys(*keysTarget_);
     } else if (word == "follow") {
       follow(in, at);
@@ -585,8 +586,8 @@ class DocumentBuilder {
     if (ref.number > 0) {
       // Compared in 64 bits: a 32-bit size_t would wrap a saturated number into the list.
       if (ref.number > static_cast<int64_t>(count))
-        fail(ref.at, std::string("there is no ") + kind + " " + ref.written +
-                         " (the source has " + std::to_string(count) + ")");
+        fail(ref.at, std::string("there is no ") + kind + " " + ref.written + " (the source has " +
+                         std::to_string(count) + ")");
       return static_cast<size_t>(ref.number - 1);
     }
     const auto& titles = menu ? menuTitles_ : macroTitles_;
@@ -594,8 +595,8 @@ class DocumentBuilder {
     if (first == last)
       fail(ref.at, std::string("there is no ") + kind + " titled " + quotedTitle(ref.title));
     if (std::next(first) != last)
-      fail(ref.at, std::string("more than one ") + kind + " is titled " +
-                       quotedTitle(ref.title) + "; refer to it by number");
+      fail(ref.at, std::string("more than one ") + kind + " is titled " + quotedTitle(ref.title) +
+                       "; refer to it by number");
     return first->second;
   }
 
@@ -625,7 +626,8 @@ class DocumentBuilder {
       global.targets[slot] = target(source_.slots[slot], global.targets[slot]);
       if (!isMovementSlot(slot)) global.kinds[slot] = kindOf(global.targets[slot]);
     }
-    if (source_.sensitivity) std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
+    if (source_.sensitivity)
+      std::tie(global.xSensitivity, global.ySensitivity) = *source_.sensitivity;
   }
 
   void options(const SourceMenu& source, PopupMenu& menu) {

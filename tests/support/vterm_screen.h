@@ -34,7 +34,7 @@ class EmulatedTerminal {
   bool cursorVisible = true;
   int mouseMode = 0;  // 0 none; the emulator's VTERM_PROP_MOUSE otherwise
   int cursorShape = 0;
-  int bells = 0;  // BEL characters received
+  int bells = 0;      // BEL characters received
   std::string title;  // the window title last set (OSC 2)
   int cursorCol() const;
   int cursorRow() const;
