@@ -36,7 +36,7 @@ if ! cmp -s tests/web/package-lock.json "$lock"; then
 fi
 if [ "$1" = test ]; then
   # Every wait in the tests has its own deadline; this one is for a browser that hangs.
-  (cd tests/web && within 900 "the Chromium tests" node --test --test-reporter=spec mme.test.js)
+  (cd tests/web && within 900 "the Chromium tests" node --test mme.test.js)
 else
   within 600 "the benchmark" node bench/web_bench.js
 fi
