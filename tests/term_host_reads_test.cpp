@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "support/pty_pair.h"
 #include "term/terminal.h"
 #include "term/terminal_host.h"
 
@@ -24,52 +25,41 @@ using namespace std::chrono_literals;
 class Pty {
  public:
   Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ioctl(master_, TIOCSWINSZ, &ws);
     reader_ = std::jthread([this](const std::stop_token& stop) { readOutput(stop); });
   }
   ~Pty() {
     reader_.request_stop();
     reader_.join();
-    close(master_);
-    close(slave);
   }
-  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  int slave() const { return ends_.slave; }
+  void send(std::string_view bytes) { (void)!write(ends_.master, bytes.data(), bytes.size()); }
   // Whether input waits on the slave side, unread, within `deadline`.
   bool inputWaits(std::chrono::milliseconds deadline) const {
-    pollfd p{slave, POLLIN, 0};
+    pollfd p{ends_.slave, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(deadline.count())) == 1;
   }
-
-  int slave = -1;
 
  private:
   void readOutput(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{ends_.master, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
       char buffer[8192];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
+      const ssize_t n = read(ends_.master, buffer, sizeof buffer);
       if (n <= 0) continue;
       if (std::string_view(buffer, static_cast<size_t>(n)).find("\x1b[c") != std::string_view::npos)
         send("\x1b[?62c");
     }
   }
 
-  int master_ = -1;
+  mmetest::PtyPair ends_;
   std::jthread reader_;
 };
 
 // A signal's note is taken by the next look, however long ago the last wait was, and once.
 TEST(TermSignals, ANoteIsTakenWithoutAWaitAndOnlyOnce) {
   Pty pty;
-  term::Terminal terminal(pty.slave, pty.slave);
+  term::Terminal terminal(pty.slave(), pty.slave());
   EXPECT_FALSE(terminal.takeSignals().resized) << "nothing noted yet";
   raise(SIGWINCH);
   const term::Terminal::Signals first = terminal.takeSignals();
@@ -89,7 +79,7 @@ TEST(TermSignals, ANoteIsTakenWithoutAWaitAndOnlyOnce) {
 // its own but the start of the sequence, as the look before the wait always found.
 TEST(TermHostReads, APendingEscTakesWhatCameBeforeItsTimeoutDecides) {
   Pty pty;
-  term::TerminalHost host(pty.slave, pty.slave, term::ColourMode::Ansi16);
+  term::TerminalHost host(pty.slave(), pty.slave(), term::ColourMode::Ansi16);
   pc::Machine machine(host);
   ASSERT_TRUE(pty.inputWaits(5s)) << "the answer to the set-up's query";
   host.pump(machine, false);

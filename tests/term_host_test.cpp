@@ -18,6 +18,7 @@
 
 #include "pc/machine.h"
 #include "support/mouse_call.h"
+#include "support/pty_pair.h"
 #include "support/pump_until.h"
 #include "term/terminal_host.h"
 
@@ -26,24 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using mmetest::pumpUntil;
 
-// A pseudo-terminal pair, 80 x 25.
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ioctl(master, TIOCSWINSZ, &ws);
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-    close(slave);
-  }
-  int master = -1, slave = -1;
-};
+using Pty = mmetest::PtyPair;
 
 // The host owns the slave side; a thread reads the master side (the host's output would
 // fill the pseudo-terminal and block otherwise) and answers the device-attributes query.

@@ -37,12 +37,7 @@ PtySession::PtySession(OtherProgram program, std::vector<std::string> extraEnv) 
 }
 
 void PtySession::start(std::vector<std::string> args, std::vector<std::string> extraEnv) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master_);
-  unlockpt(master_);
-  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-  resize(80, 25);
-  tcgetattr(slave_, &before);
+  tcgetattr(pty_.slave, &before);
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
@@ -61,11 +56,11 @@ void PtySession::start(std::vector<std::string> args, std::vector<std::string> e
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
-    close(master_);
+    ioctl(pty_.slave, TIOCSCTTY, 0);
+    dup2(pty_.slave, 0);
+    dup2(pty_.slave, 1);
+    dup2(pty_.slave, 2);
+    close(pty_.master);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -76,19 +71,14 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close(master_);
-  close(slave_);
 }
 
 void PtySession::send(const std::string& bytes) {
-  (void)!write(master_, bytes.data(), bytes.size());
+  (void)!write(pty_.master, bytes.data(), bytes.size());
 }
 
 void PtySession::resize(int cols, int rows) {
-  winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master_, TIOCSWINSZ, &ws);
+  pty_.resize(cols, rows);
 }
 
 ::testing::AssertionResult PtySession::waitFor(std::string_view awaited,
@@ -133,10 +123,10 @@ int PtySession::waitForExit() {
 }
 
 void PtySession::readOutput(int timeoutMs) {
-  pollfd p{master_, POLLIN, 0};
+  pollfd p{pty_.master, POLLIN, 0};
   while (poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
     char buffer[8192];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
+    const ssize_t n = read(pty_.master, buffer, sizeof buffer);
     if (n <= 0) return;
     output.append(buffer, static_cast<size_t>(n));
     vt.feed({buffer, static_cast<size_t>(n)});

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pty_pair.h"
 #include "support/pump_until.h"
 #include "support/vterm_screen.h"
 
@@ -53,14 +54,14 @@ class PtySession {
   std::string output;  // every byte the program wrote, as the emulator got it
   termios before{};
   pid_t pid() const { return pid_; }
-  int slave() const { return slave_; }
+  int slave() const { return pty_.slave; }
 
  private:
   void start(std::vector<std::string> argv, std::vector<std::string> extraEnv);
   void readOutput(int timeoutMs);
   ::testing::AssertionResult showingRow(int row, ::testing::AssertionResult result) const;
 
-  int master_ = -1, slave_ = -1;
+  PtyPair pty_;
   pid_t pid_ = -1;
   bool exited_ = false;
 };
