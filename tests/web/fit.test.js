@@ -4,7 +4,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startBrowser, openPage, assertNoProblems, cellPoint, click, moveTo, waitFor, waitForText,
+  upload, downloadFile, DATA_DIR,
 } from './harness.js';
+import { join } from 'node:path';
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -77,6 +79,29 @@ for (const viewport of VIEWPORTS) {
   });
 }
 
+// Whether the whole screen is in the window now (run in the page).
+function screenInView() {
+  const r = document.getElementById('screen').getBoundingClientRect();
+  return r.top >= 0 && r.bottom <= innerHeight;
+}
+
+// With the panel below, the page scrolls to reach it: a small screen stays at the top, a
+// large one comes back into view after a download or an upload.
+for (const viewport of [{ width: 390, height: 844, deviceScaleFactor: 3 }, { width: 1024, height: 768 }]) {
+  test(`at ${viewport.width} x ${viewport.height} an upload and a download leave the screen in view`, async () => {
+    const tab = await tabAt(viewport);
+    const { page } = tab;
+    await page.$eval('#upload', (e) => e.scrollIntoView({ block: 'end' }));
+    await upload(page, [join(DATA_DIR, 'example.TMT')], ['EXAMPLE.TMT']);
+    await waitFor(page, screenInView, 'the screen in view after the upload');
+    await page.$eval('a.download[data-file="EXAMPLE.TMT"]', (e) => e.scrollIntoView({ block: 'end' }));
+    await downloadFile(session, page, 'EXAMPLE.TMT');
+    assert.ok(await page.evaluate(screenInView), 'the screen in view after the download');
+    assertNoProblems(tab);
+    await tab.context.close();
+  });
+}
+
 // Real touch events through the DevTools protocol, as a phone's screen sends them.
 async function touch(cdp, type, points) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
@@ -122,12 +147,22 @@ test('the mouse bar gives a touch screen both buttons at once, to leave the key 
   await tab.context.close();
 });
 
-test('two fingers on the screen may zoom the page', async () => {
+test('two fingers moving apart on the screen zoom the page, and click nothing', async () => {
   const tab = await tabAt({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true });
   const { page, cdp } = tab;
-  const middle = await cellPoint(page, 40, 12);
-  await cdp.send('Input.synthesizePinchGesture', { x: middle.x, y: middle.y, scaleFactor: 2, gestureSourceType: 'touch' });
+  // The first finger on File, where a left click would open the File box.
+  const { x, y } = await cellPoint(page, 58, 1);
+  await touch(cdp, 'touchStart', [[x, y], [x + 60, y + 60]]);
+  for (let step = 1; step <= 10; ++step)
+    await touch(cdp, 'touchMove', [[x - step * 10, y], [x + 60 + step * 10, y + 60 + step * 10]]);
+  await touch(cdp, 'touchEnd', []);
   await waitFor(page, () => window.visualViewport.scale > 1.5, 'the page zoomed in');
+  // The mouse moved after the pinch: once the pointer is there, whatever the pinch gave
+  // the program has come before it.
+  const bare = await shownAttr(page, 30, 20);
+  await moveTo(page, 30, 20);
+  await waitForPointerAt(page, 30, 20, bare);
+  assert.doesNotMatch(await page.$eval('#screen-text', (e) => e.textContent), /║ Load {2}║/, 'no click');
   assertNoProblems(tab);
   await tab.context.close();
 });
@@ -142,7 +177,7 @@ async function tabbed(page) {
 async function zoomKeyTaken(page) {
   await page.evaluate(() => {
     window.zoomKey = null;
-    addEventListener('keydown', (e) => { if (e.code === 'Equal') window.zoomKey = e.defaultPrevented; }, { once: true });
+    addEventListener('keydown', (e) => { if (e.code === 'Equal') window.zoomKey = e.defaultPrevented; });
   });
   await page.keyboard.down('Control');
   await page.keyboard.press('Equal');
@@ -169,7 +204,7 @@ test('Tab leaves the screen on the main screen and stays the editor\'s in an ent
   assert.equal(await tabbed(page), 'screen', 'Tab stays in the entry box');
   assert.equal(await zoomKeyTaken(page), true, 'Ctrl and = typed into the entry box');
   await page.keyboard.type('tabbed');
-  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('TABBED'), 'the name typed after Tab');
+  await waitFor(page, () => document.getElementById('screen-text').textContent.includes('tabbed'), 'the name typed after Tab');
   assertNoProblems(tab);
   await tab.context.close();
 });

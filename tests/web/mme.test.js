@@ -33,6 +33,7 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
   const { agree } = await import('../../web/contract.js');
   const contract = agree(JSON.stringify(told));
   assert.deepEqual(contract.buttons, { left: 1, right: 2, middle: 4 }, 'PointerEvent.buttons has the PC\'s bits');
+  assert.deepEqual(contract.modifiers, { shift: 1, alt: 2, ctrl: 4 });
   const NAMES = [
     { name: 'EXAMPLE.TMT', dos: true },
     { name: 'A', dos: true },
@@ -55,6 +56,7 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
     { change: (c) => delete c.kinds.blur, says: /the event kind blur/ },
     { change: (c) => { c.kinds.text = c.kinds.key; }, says: /distinct event kinds/ },
     { change: (c) => { c.buttons.middle = 3; }, says: /the bit of the middle button/ },
+    { change: (c) => { c.modifiers.ctrl = 0; }, says: /the bit of ctrl/ },
     { change: (c) => delete c.dosName, says: /the rule of a DOS file name/ },
   ];
   for (const { change, says } of DIFFERENT) {
@@ -136,6 +138,9 @@ const KEYS = [
   { keys: ['Backspace'], pc: 8 },
   { keys: ['Enter'], pc: 13 },
   { keys: ['Control', 'Enter'], pc: 10 },
+  // Ctrl+PrtSc, the recorder's ^PRTSC; PrtSc alone prints the screen on the PC: no key.
+  { keys: ['Control', 'PrintScreen'], pc: -0x72 },
+  { keys: ['PrintScreen'], pc: null },
   { keys: ['KeyA'], pc: 0x61 },
   { keys: ['Shift', 'KeyA'], pc: 0x41 },
 ];
