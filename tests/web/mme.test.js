@@ -165,6 +165,24 @@ test('real key events recorded in the key recorder come out of the saved image a
   await tab.context.close();
 });
 
+// Where the system keeps PrintScreen's press, the browser still gives its release: that is
+// the key then, and Ctrl+PrtSc reaches the recorder.
+test('Ctrl+PrtSc seen only as its release is recorded as ^PRTSC', async () => {
+  const tab = await freshTab();
+  const { page, cdp } = tab;
+  await click(page, 2, 16);
+  await waitForText(page, 18, '║ Modify ║');
+  await click(page, 9, 18);
+  await waitForText(page, 4, 'Define Macro');
+  const ctrl = { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', modifiers: 2, ...ctrl });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'PrintScreen', code: 'PrintScreen', modifiers: 2, windowsVirtualKeyCode: 44 });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers: 0, ...ctrl });
+  await waitForText(page, 5, '[UP]^PRTSC', 3);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
 test('a tab closed right after Save keeps both files of one generation', async () => {
   const tab = await freshTab();
   await saveAs(tab.page, 'gen');
