@@ -7,15 +7,6 @@
 
 namespace hostfs {
 
-namespace {
-
-// What a descriptor or a file system answers when it has no such thing as a sync.
-bool nothingToSync(int error) {
-  return error == EINVAL || error == EROFS || error == ENOTSUP;
-}
-
-}  // namespace
-
 // The browser's files live in memory and are kept by the page, which a sync cannot reach.
 #ifdef __EMSCRIPTEN__
 bool syncFile(int) {
@@ -26,6 +17,15 @@ bool syncDirectory(const std::filesystem::path&) {
   return true;
 }
 #else
+namespace {
+
+// What a descriptor or a file system answers when it has no such thing as a sync.
+bool nothingToSync(int error) {
+  return error == EINVAL || error == EROFS || error == ENOTSUP;
+}
+
+}  // namespace
+
 bool syncFile(int fd) {
   while (::fsync(fd) != 0) {
     if (errno == EINTR) continue;
