@@ -51,7 +51,7 @@ function pageFor({ disks, panel, tryOut }) {
       try {
         const contract = agree(json);
         input.start(contract);
-        panel.start(contract.isDosName);
+        panel.start(contract);
         return '';
       } catch (e) {
         return e.message;
@@ -68,6 +68,7 @@ function pageFor({ disks, panel, tryOut }) {
     readingKeys: (reading) => input.readingKeys(reading),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
+      disks.settled();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
