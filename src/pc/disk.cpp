@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "pc/image_drive.h"
 #include "pc/rename_after_look.h"
 
 namespace pc {
@@ -209,19 +210,41 @@ Disk::~Disk() {
 }
 
 void Disk::mapDrive(int drive, fs::path directory) {
-  if (drive >= 0 && drive < kDriveCount) drives_[drive] = std::move(directory);
+  if (drive < 0 || drive >= kDriveCount) return;
+  drives_[drive] = std::move(directory);
+  images_[drive].reset();
+}
+
+bool Disk::mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
+                    std::string& message) {
+  if (drive < 0 || drive >= kDriveCount) {
+    message = "no such drive";
+    return false;
+  }
+  auto image = ImageDrive::open(std::move(device), partition, message);
+  if (!image) return false;
+  message = image->readOnlyReason();
+  drives_[drive].reset();
+  images_[drive] = std::move(image);
+  return true;
 }
 
 void Disk::unmapDrive(int drive) {
-  if (drive >= 0 && drive < kDriveCount) drives_[drive].reset();
+  if (drive < 0 || drive >= kDriveCount) return;
+  drives_[drive].reset();
+  images_[drive].reset();
 }
 
 bool Disk::mapped(int drive) const {
-  return drive >= 0 && drive < kDriveCount && drives_[drive].has_value();
+  return drive >= 0 && drive < kDriveCount && (drives_[drive].has_value() || images_[drive]);
+}
+
+ImageDrive* Disk::image(int drive) const {
+  return drive >= 0 && drive < kDriveCount ? images_[drive].get() : nullptr;
 }
 
 std::optional<fs::path> Disk::directory(int drive) const {
-  if (!mapped(drive)) return std::nullopt;
+  if (drive < 0 || drive >= kDriveCount) return std::nullopt;
   return drives_[drive];
 }
 
@@ -232,7 +255,7 @@ int Disk::selectDrive(int drive) {
 }
 
 std::optional<fs::path> Disk::hostPath(const std::string& name) const {
-  if (!isValidDosName(name) || !mapped(current_)) return std::nullopt;
+  if (!isValidDosName(name) || !drives_[current_]) return std::nullopt;
   const fs::path& dir = *drives_[current_];
   const std::string wanted = upper(name);
   const auto entries = dosDirectory(dir);
@@ -246,6 +269,11 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
+  if (ImageDrive* drive = image(current_)) {
+    for (const auto& file : drive->files())
+      if (dosPatternMatches(pattern, file.name)) searchResults_.push_back({file.name, file.size});
+    return findNext();
+  }
   for (const auto& [name, entry] : dosDirectory(*drives_[current_]))
     if (entry.regular && dosPatternMatches(pattern, name))
       searchResults_.push_back({name, entry.size});
@@ -277,7 +305,15 @@ int Disk::addFile(OpenFile file) {
   return nextHandle_++;
 }
 
+int Disk::openOnImage(ImageDrive& drive, const std::string& name) {
+  if (!isValidDosName(name)) return -1;
+  auto bytes = drive.read(upper(name));
+  if (!bytes) return -1;
+  return addFile({-1, std::nullopt, MemoryFile{current_, upper(name), std::move(*bytes)}});
+}
+
 int Disk::open(const char* name) {
+  if (ImageDrive* drive = image(current_)) return name ? openOnImage(*drive, name) : -1;
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
   // Non-blocking, so that a FIFO or a device under a DOS name cannot hold the program.
@@ -288,23 +324,40 @@ int Disk::open(const char* name) {
     ::close(fd);
     return -1;
   }
-  return addFile({fd, std::nullopt});
+  return addFile({fd, std::nullopt, std::nullopt});
 }
 
 int Disk::read(int handle, void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
+  if (it == files_.end() || count < 0) return -1;
+  if (auto& m = it->second.memory) {
+    if (!m->open || m->replacement) return -1;
+    const size_t n = std::min(static_cast<size_t>(count), m->bytes.size() - m->position);
+    std::memcpy(buffer, m->bytes.data() + m->position, n);
+    m->position += n;
+    return static_cast<int>(n);
+  }
+  if (it->second.fd < 0) return -1;
   const ssize_t n = ::read(it->second.fd, buffer, static_cast<size_t>(count));
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
 int Disk::write(int handle, const void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
+  if (it == files_.end() || count < 0) return -1;
+  auto& m = it->second.memory;
+  if (m && (!m->open || !m->replacement)) return -1;
+  if (!m && it->second.fd < 0) return -1;
   int allowed = count;
   if (writeBudget_) {
     allowed = static_cast<int>(std::min<int64_t>(count, *writeBudget_));
     *writeBudget_ -= allowed;
+  }
+  if (m) {
+    // Kept until the commit, where a full image fails the whole save.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    m->bytes.insert(m->bytes.end(), bytes, bytes + allowed);
+    return allowed > 0 || count == 0 ? allowed : -1;
   }
   // A full disk takes what fits and reports fewer bytes written, as DOS does.
   int written = 0;
@@ -320,7 +373,16 @@ int Disk::write(int handle, const void* buffer, int count) {
 
 int Disk::close(int handle) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0) return -1;
+  if (it == files_.end()) return -1;
+  if (auto& m = it->second.memory) {
+    if (!m->open) return -1;
+    if (m->replacement)
+      m->open = false;
+    else
+      files_.erase(it);
+    return 0;
+  }
+  if (it->second.fd < 0) return -1;
   const int rc = ::close(it->second.fd);
   // A replacement stays known until it is put in place or discarded.
   if (it->second.replacement)
@@ -339,12 +401,26 @@ void Disk::holdShield() {
 void Disk::releaseShieldWhenDone() {
   if (!shieldHeld_) return;
   for (const auto& [handle, file] : files_)
-    if (file.replacement) return;
+    if (file.isReplacement()) return;
   shieldHeld_ = false;
   shield_->release();
 }
 
+int Disk::createOnImage(ImageDrive& drive, const std::string& name) {
+  if (!isValidDosName(name)) return -1;
+  failureReason_ = drive.replaceable(upper(name));
+  if (!failureReason_.empty()) return -1;
+  MemoryFile file{current_, upper(name), {}};
+  file.replacement = true;
+  return addFile({-1, std::nullopt, std::move(file)});
+}
+
 int Disk::createReplacement(const char* name) {
+  failureReason_.clear();
+  if (ImageDrive* drive = image(current_)) {
+    if (!createAllowed() || name == nullptr) return -1;
+    return createOnImage(*drive, name);
+  }
   holdShield();
   const int handle = openReplacement(name);
   releaseShieldWhenDone();
@@ -377,21 +453,50 @@ int Disk::openReplacement(const char* name) {
       return -1;
     }
     if (modelled) takeOwnershipAndMode(fd, model);
-    return addFile({fd, Replacement{temporary, identityOf(st), *target}});
+    return addFile({fd, Replacement{temporary, identityOf(st), *target}, std::nullopt});
   }
   return -1;
 }
 
 void Disk::discardReplacement(int handle) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || !it->second.replacement) return;
+  if (it == files_.end() || !it->second.isReplacement()) return;
+  if (it->second.memory) {
+    files_.erase(it);
+    return;
+  }
   if (it->second.fd >= 0) ::close(it->second.fd);
   removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
   files_.erase(it);
   releaseShieldWhenDone();
 }
 
+int Disk::commitOnImage(std::span<const int> handles) {
+  std::vector<fat::NewFile> files;
+  ImageDrive* drive = nullptr;
+  bool complete = true;
+  for (int handle : handles) {
+    const auto it = files_.find(handle);
+    if (it == files_.end() || !it->second.memory || !it->second.memory->replacement) {
+      complete = false;
+      continue;
+    }
+    MemoryFile& m = *it->second.memory;
+    // One still open is not known to be complete; all must be on one image.
+    if (m.open || (drive != nullptr && image(m.drive) != drive)) complete = false;
+    drive = image(m.drive);
+    files.push_back({m.name, std::move(m.bytes)});
+    files_.erase(it);
+  }
+  if (!complete || drive == nullptr) return -1;
+  failureReason_ = drive->commit(files, commitHook_ ? commitHook_ : std::function<void()>());
+  return failureReason_.empty() ? 0 : -1;
+}
+
 int Disk::commitReplacements(std::span<const int> handles) {
+  failureReason_.clear();
+  const auto first = handles.empty() ? files_.end() : files_.find(handles.front());
+  if (first != files_.end() && first->second.memory) return commitOnImage(handles);
   const int result = putInPlace(handles);
   releaseShieldWhenDone();
   return result;

@@ -8,12 +8,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fat/block_device.h"
+
 namespace pc {
+
+class ImageDrive;
 
 constexpr int kDriveCount = 26;
 constexpr int kDtaSize = 43;
@@ -50,8 +55,14 @@ class Disk {
   Disk& operator=(const Disk&) = delete;
 
   void mapDrive(int drive, std::filesystem::path directory);
+  // A drive on the FAT volume of a disk image (see fat::locateVolume for `partition`): its
+  // root directory's files. False, with why, when the image holds no volume; true with a
+  // message when the drive is read-only (the image may not be written, or is damaged).
+  bool mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
+                std::string& message);
   void unmapDrive(int drive);
   bool mapped(int drive) const;
+  // The host directory of a drive; none for a drive on an image.
   std::optional<std::filesystem::path> directory(int drive) const;
 
   // INT 21h 19h / 0Eh: -1 when the drive is not mapped (and stays unselected).
@@ -91,6 +102,10 @@ class Disk {
   // fails the commit, as where what was written cannot be kept (a browser's storage full).
   void keepCommitsWith(std::function<bool()> keep) { keepCommit_ = std::move(keep); }
 
+  // Why the last createReplacement or commitReplacements that failed did, where DOS has no
+  // words for it (an image in use, damaged, full); empty when there is nothing to tell.
+  const std::string& failureReason() const { return failureReason_; }
+
   // The shield held while replacements exist; none by default.
   void setSaveShield(SaveShield* shield) { shield_ = shield; }
 
@@ -100,7 +115,8 @@ class Disk {
   void failWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
   // A rename of commitReplacements fails after `skip` more have succeeded.
   void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
-  // Called after each rename of commitReplacements, between the steps of the commit.
+  // Called after each rename of commitReplacements, between the steps of the commit; on an
+  // image, after each of its writes.
   void onCommitStep(std::function<void()> hook) { commitHook_ = std::move(hook); }
 
  private:
@@ -109,9 +125,21 @@ class Disk {
     FileIdentity identity;            // so that only that file is ever removed
     std::filesystem::path target;     // the host file it replaces, or the name it gets
   };
+  // A file of an image drive, whole in memory: read from the image at open, or a
+  // replacement's bytes until they are committed.
+  struct MemoryFile {
+    int drive = 0;
+    std::string name;  // the DOS name, upper case
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    bool replacement = false;
+    bool open = true;
+  };
   struct OpenFile {
     int fd = -1;  // -1 once a replacement is closed
     std::optional<Replacement> replacement;
+    std::optional<MemoryFile> memory;
+    bool isReplacement() const { return replacement || (memory && memory->replacement); }
   };
   // The host path DOS name `name` finds in the current drive's directory; the upper-case
   // name there when it finds nothing. Empty when the name is invalid.
@@ -121,12 +149,17 @@ class Disk {
   int addFile(OpenFile file);
   int openReplacement(const char* name);
   int putInPlace(std::span<const int> handles);
+  ImageDrive* image(int drive) const;
+  int openOnImage(ImageDrive& drive, const std::string& name);
+  int createOnImage(ImageDrive& drive, const std::string& name);
+  int commitOnImage(std::span<const int> handles);
   bool renameStep(const std::filesystem::path& from, const std::filesystem::path& to);
   // The shield is held before a replacement is created and given back once none is left.
   void holdShield();
   void releaseShieldWhenDone();
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
+  std::array<std::shared_ptr<ImageDrive>, kDriveCount> images_;
   int current_ = 2;
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;
@@ -147,6 +180,7 @@ class Disk {
   std::optional<int64_t> writeBudget_;
   std::function<bool()> keepCommit_;
   std::function<void()> commitHook_;
+  std::string failureReason_;
 };
 
 }  // namespace pc
