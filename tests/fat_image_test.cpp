@@ -155,7 +155,7 @@ void stopAfterEachWrite(const fs::path& image, const ImageKind& kind, CrashOutco
       std::string message;
       if (!mapImage(disk, image, kind, message)) ::_exit(3);
       int writes = 0;
-      disk.onCommitStep([&] {
+      disk.onCommitStep([&](const pc::CommitStep&) {
         if (++writes == stopAfter) ::_exit(0);
       });
       ::_exit(save(disk, "MENU", kNewImage, kNewText) == 0 ? 1 : 2);
@@ -278,7 +278,7 @@ TEST_F(FatFloppy, APairInTwoSectorsIsBroughtTogetherFirst) {
   std::string message;
   ASSERT_TRUE(mapImage(disk, image_, floppy(), message));
   int writes = 0;
-  disk.onCommitStep([&] { ++writes; });
+  disk.onCommitStep([&](const pc::CommitStep& step) { writes += step.kind == pc::CommitStep::Kind::ImageWrite; });
   ASSERT_EQ(save(disk, "MENU", kNewImage, kNewText), 0) << disk.failureReason();
   std::vector<uint8_t> out;
   ASSERT_TRUE(mmetest::mcopyOut(image_, floppy(), "MENU.TMU", out));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "hostfs/durable.h"
+
 namespace fat {
 
 namespace {
@@ -59,13 +61,7 @@ class ImageFile : public BlockDevice {
     return writable_ && inside(sector, count) &&
            transfer(sector, count, const_cast<uint8_t*>(bytes), true);
   }
-  bool sync() override {
-#ifdef F_FULLFSYNC
-    // On macOS only this reaches the drive's own cache.
-    if (::fcntl(fd_, F_FULLFSYNC) == 0) return true;
-#endif
-    return ::fsync(fd_) == 0;
-  }
+  bool sync() override { return hostfs::syncFile(fd_); }
   bool writable() const override { return writable_; }
 
   std::string lockForWriting() override {
