@@ -418,3 +418,33 @@ TEST_F(FatFloppy, AnImageAnotherProgramHoldsIsNotWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// mmetool reads and writes IMAGE::NAME as mme saves: compiled into an image, dumped from it.
+TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
+  for (const ImageKind& kind : {mmetest::imageKinds()[0], mmetest::imageKinds()[3]}) {
+    SCOPED_TRACE(kind.name);
+    mmetest::TempDir dir;
+    const fs::path image = dir.path() / "disk.img";
+    ASSERT_TRUE(mmetest::makeImage(image, kind));
+    const std::string at = image.string() + (kind.partitionSector ? "@1" : "") + "::";
+    const std::string tool = MME_BIN_DIR "/mmetool";
+    std::string out;
+    ASSERT_EQ(mmetest::runCommand(tool + " compile -o '" + at + "menu.tmu' '" MME_TEST_DATA "/example.TMT'", &out), 0) << out;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mmetest::mcopyOut(image, kind, "MENU.TMU", bytes));
+    EXPECT_EQ(bytes, mmetest::readBytes(MME_TEST_DATA "/example.TMU"));
+    std::string fromImage, fromHost;
+    EXPECT_EQ(mmetest::runCommand(tool + " dump '" + at + "MENU.TMU'", &fromImage), 0);
+    mmetest::runCommand(tool + " dump '" MME_TEST_DATA "/example.TMU'", &fromHost);
+    EXPECT_EQ(fromImage, fromHost);
+    std::string report;
+    EXPECT_EQ(mmetest::fsckVolume(image, kind, report), 0) << report;
+    fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(mmetest::runCommand(tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out), 1);
+    EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos) << out;
+  }
+}
+
+}  // namespace

@@ -110,6 +110,7 @@ std::string Commit::removeLeftoverTwins(Placement& p) {
 
 std::string Commit::prepare(std::span<const NewFile> files) {
   for (const NewFile& f : files) {
+    if (!isValidDosName(f.name)) return "not a DOS file name: " + f.name;
     Placement p;
     p.file = &f;
     p.name = shortNameOf(f.name);

@@ -1,5 +1,6 @@
 #include "fat/directory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -20,7 +21,26 @@ void putCluster(std::span<uint8_t, kEntrySize> slot, uint32_t cluster) {
   put16(slot, 26, cluster & 0xFFFF);
 }
 
+bool dosNameChar(unsigned char c) {
+  if (c >= 0x80) return true;
+  if (std::isalnum(c)) return true;
+  return c != '\0' && std::strchr(kDosNamePunctuation, c) != nullptr;
+}
+
 }  // namespace
+
+bool isValidDosName(const std::string& name) {
+  const auto dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > kDosBaseLength || ext.size() > kDosExtensionLength)
+    return false;
+  if (ext.find('.') != std::string::npos) return false;
+  auto valid = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return dosNameChar(c); });
+  };
+  return valid(base) && valid(ext);
+}
 
 ShortName shortNameOf(const std::string& dosName) {
   ShortName n;

@@ -26,6 +26,16 @@ constexpr uint8_t kLongName = 0x0F;
 constexpr uint8_t kEndSlot = 0x00;
 constexpr uint8_t kDeletedSlot = 0xE5;
 
+// A DOS file name: a base of 1-8 characters, then a '.' and an extension of 0-3; each
+// character a letter, a digit, a byte from 0x80 or one of these.
+constexpr size_t kDosBaseLength = 8;
+constexpr size_t kDosExtensionLength = 3;
+constexpr const char* kDosNamePunctuation = "!#$%&'()-@^_`{}~";
+
+// Whether `name` is a file name DOS would take: a base of 1-8 and an extension of 0-3
+// characters DOS allows, no path, no second '.'.
+bool isValidDosName(const std::string& name);
+
 using ShortName = std::array<char, 11>;
 
 // A DOS name (NAME.EXT, already checked) in the 11-character form of an entry, upper case.

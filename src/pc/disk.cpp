@@ -28,12 +28,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-bool dosNameChar(unsigned char c) {
-  if (c >= 0x80) return true;
-  if (std::isalnum(c)) return true;
-  return c != '\0' && std::strchr(kDosNamePunctuation, c) != nullptr;
-}
-
 // A name in the 11-character form of a directory entry: base padded to 8, extension to 3.
 std::string fcbForm(const std::string& name, bool pattern) {
   std::string base = name, ext;
@@ -58,19 +52,6 @@ std::string fcbForm(const std::string& name, bool pattern) {
 }
 
 }  // namespace
-
-bool isValidDosName(const std::string& name) {
-  const auto dot = name.find('.');
-  const std::string base = name.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > kDosBaseLength || ext.size() > kDosExtensionLength)
-    return false;
-  if (ext.find('.') != std::string::npos) return false;
-  auto valid = [](const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return dosNameChar(c); });
-  };
-  return valid(base) && valid(ext);
-}
 
 bool dosPatternMatches(const std::string& pattern, const std::string& name) {
   if (!isValidDosName(name)) return false;

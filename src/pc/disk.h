@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fat/block_device.h"
+#include "fat/directory.h"
 #include "hostfs/file_identity.h"
 
 namespace pc {
@@ -23,15 +24,11 @@ constexpr int kDriveCount = 26;
 constexpr int kDtaSize = 43;
 constexpr int kDtaNameOffset = 30;
 
-// A DOS file name: a base of 1-8 characters, then a '.' and an extension of 0-3; each
-// character a letter, a digit, a byte from 0x80 or one of these.
-constexpr size_t kDosBaseLength = 8;
-constexpr size_t kDosExtensionLength = 3;
-constexpr const char* kDosNamePunctuation = "!#$%&'()-@^_`{}~";
-
-// Whether `name` is a file name DOS would take: a base of 1-8 and an extension of 0-3
-// characters DOS allows, no path, no second '.'.
-bool isValidDosName(const std::string& name);
+// A DOS file name (fat/directory.h keeps the rule, for the images' entries as well).
+constexpr size_t kDosBaseLength = fat::kDosBaseLength;
+constexpr size_t kDosExtensionLength = fat::kDosExtensionLength;
+constexpr const char* kDosNamePunctuation = fat::kDosNamePunctuation;
+using fat::isValidDosName;
 // Whether a DOS search pattern (such as *.TMT) matches a valid DOS name, case-insensitively.
 bool dosPatternMatches(const std::string& pattern, const std::string& name);
 
