@@ -19,6 +19,13 @@ std::optional<Volume> Volume::read(BlockDevice& device, int partition, std::stri
   auto layout = locateVolume(device, partition, error);
   if (!layout) return std::nullopt;
   Volume v(device, *layout);
+  // What the image does not hold is not asked for (a boot sector may claim any size).
+  const uint64_t fatEnd = layout->firstSector + (uint64_t{layout->fatStart(0)} + layout->sectorsPerFat) *
+                                                    layout->deviceSectorsPer();
+  if (fatEnd > device.sectorCount()) {
+    error = "the FAT runs past the end of the image";
+    return std::nullopt;
+  }
   std::vector<uint8_t> fat(size_t{layout->sectorsPerFat} * layout->bytesPerSector);
   if (!v.readSectors(layout->fatStart(0), layout->sectorsPerFat, fat.data())) {
     error = "the FAT cannot be read";
@@ -83,6 +90,8 @@ std::vector<FileInfo> Volume::rootFiles() const {
     const Entry e = entryAt(i);
     if (!e.ordinaryFile()) continue;
     const std::string name = e.dosName();
+    // Only a name DOS can ask for again finds its entry (no lower case, no space inside).
+    if (!isValidDosName(name) || shortNameOf(name) != e.name) continue;
     if (std::none_of(files.begin(), files.end(), [&](const FileInfo& f) { return f.name == name; }))
       files.push_back({name, e.size, e.attributes});
   }

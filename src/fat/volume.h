@@ -36,8 +36,8 @@ class Volume {
   // The slot count that readers look at: up to the first never-used slot.
   uint32_t usedSlots() const;
 
-  // The ordinary files of the root directory, in directory order (the first of two with
-  // one name only).
+  // The ordinary files of the root directory whose names DOS can ask for, in directory order
+  // (the first of two with one name only).
   std::vector<FileInfo> rootFiles() const;
   // The slot of the first entry by that name that is no long-name slot or volume label.
   std::optional<uint32_t> findSlot(const ShortName& name) const;
