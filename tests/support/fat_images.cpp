@@ -49,7 +49,8 @@ const std::vector<ImageKind>& imageKinds() {
 
 int runCommand(const std::string& command, std::string* output) {
   // mkfs.fat and fsck.fat live in sbin, which an ordinary user's PATH may lack.
-  const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " 2>&1";
+  std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" ";
+  line.append(command).append(" 2>&1");
   FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return -1;
   std::array<char, 4096> buffer{};
@@ -72,15 +73,17 @@ bool makeImage(const fs::path& image, const ImageKind& kind) {
   command += kind.mkfsOptions;
   if (kind.partitionSector != 0) {
     writeMbr(image, kind.partitionSector, kind.volumeKiB * 2);
-    command += " --offset " + std::to_string(kind.partitionSector);
+    command.append(" --offset ").append(std::to_string(kind.partitionSector));
   }
-  command += " " + quoted(image.string()) + " " + std::to_string(kind.volumeKiB);
+  command.append(" ").append(quoted(image.string())).append(" ");
+  command.append(std::to_string(kind.volumeKiB));
   return runCommand(command) == 0;
 }
 
 std::string mtoolsImage(const fs::path& image, const ImageKind& kind) {
   std::string name = image.string();
-  if (kind.partitionSector != 0) name += "@@" + std::to_string(uint64_t{kind.partitionSector} * 512);
+  if (kind.partitionSector != 0)
+    name.append("@@").append(std::to_string(uint64_t{kind.partitionSector} * 512));
   return name;
 }
 
@@ -89,8 +92,9 @@ bool mcopyOut(const fs::path& image, const ImageKind& kind, const std::string& n
   const fs::path out = image.string() + ".out";
   std::error_code ec;
   fs::remove(out, ec);
-  const std::string command = "MTOOLS_SKIP_CHECK=1 mcopy -n -i " + quoted(mtoolsImage(image, kind)) +
-                              " " + quoted("::" + name) + " " + quoted(out.string());
+  std::string command = "MTOOLS_SKIP_CHECK=1 mcopy -n -i ";
+  command.append(quoted(mtoolsImage(image, kind))).append(" ").append(quoted("::" + name));
+  command.append(" ").append(quoted(out.string()));
   if (runCommand(command) != 0) return false;
   bytes = readBytes(out);
   fs::remove(out, ec);
@@ -99,8 +103,9 @@ bool mcopyOut(const fs::path& image, const ImageKind& kind, const std::string& n
 
 bool mcopyIn(const fs::path& image, const ImageKind& kind, const fs::path& file,
              const std::string& name) {
-  const std::string command = "MTOOLS_SKIP_CHECK=1 mcopy -o -i " + quoted(mtoolsImage(image, kind)) +
-                              " " + quoted(file.string()) + " " + quoted("::" + name);
+  std::string command = "MTOOLS_SKIP_CHECK=1 mcopy -o -i ";
+  command.append(quoted(mtoolsImage(image, kind))).append(" ").append(quoted(file.string()));
+  command.append(" ").append(quoted("::" + name));
   return runCommand(command) == 0;
 }
 
@@ -108,8 +113,10 @@ int fsckVolume(const fs::path& image, const ImageKind& kind, std::string& report
   fs::path volume = image;
   if (kind.partitionSector != 0) {
     volume = image.string() + ".volume";
-    runCommand("dd status=none conv=sparse bs=512 skip=" + std::to_string(kind.partitionSector) +
-               " if=" + quoted(image.string()) + " of=" + quoted(volume.string()));
+    std::string command = "dd status=none conv=sparse bs=512 skip=";
+    command.append(std::to_string(kind.partitionSector)).append(" if=");
+    command.append(quoted(image.string())).append(" of=").append(quoted(volume.string()));
+    runCommand(command);
   }
   const int status = runCommand("fsck.fat -n " + quoted(volume.string()), &report);
   if (volume != image) {
