@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "fat/image_file.h"
 #include "fat/volume.h"
+#include "formats/menu_text.h"
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
 #include "support/fat_images.h"
@@ -265,7 +267,7 @@ TEST_F(FatFloppy, AFullRootDirectoryFailsANewPairAndChangesNothing) {
   std::string message;
   ASSERT_TRUE(mapImage(disk, image_, floppy(), message));
   EXPECT_NE(save(disk, "MENU", kNewImage, kNewText), 0);
-  EXPECT_EQ(disk.failureReason(), "no sector of the root directory has room for all the entries");
+  EXPECT_EQ(disk.failureReason(), "no root directory sector holds them all");
   EXPECT_EQ(mmetest::readBytes(image_), before);
 }
 
@@ -397,7 +399,7 @@ TEST_F(FatFloppy, AnImageAnotherProgramHoldsIsNotWritten) {
     std::string message;
     ASSERT_TRUE(mapImage(disk, image_, floppy(), message));
     EXPECT_NE(save(disk, "MENU", kNewImage, kNewText), 0);
-    EXPECT_EQ(disk.failureReason(), "the image is in use by an emulator (QEMU's lock)");
+    EXPECT_EQ(disk.failureReason(), "the image is in use (an emulator's lock)");
   }
   lock.l_type = F_UNLCK;
   ::fcntl(other, F_OFD_SETLK, &lock);
@@ -445,6 +447,49 @@ TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
     EXPECT_EQ(mmetest::runCommand(tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out), 1);
     EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos) << out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's own Save into a drive on an image: refused with its reason while another
+// program holds the image, then written.
+struct FatEditorSave : mmetest::EditorTest {
+  FatEditorSave() {
+    host.onPause = [this](pc::Machine&) { messages.push_back(zone1()); };
+  }
+  void saveAs(const std::string& name) {
+    host.clickAt(58, 1).clickAt(61, 4).keys(std::vector<int>(15, 8)).type(name).keys({13});
+    host.click(pc::Button::Left).click(pc::Button::Right);
+  }
+  std::vector<std::string> messages;
+};
+
+TEST_F(FatEditorSave, ALockedImageFailsTheSaveWithItsReasonThenTakesIt) {
+  const fs::path image = drive.path() / "a.img";
+  ASSERT_TRUE(mmetest::makeImage(image, floppy()));
+  std::string message;
+  ASSERT_TRUE(mapImage(machine.disk, image, floppy(), message)) << message;
+  const int other = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 101;
+  lock.l_len = 1;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+  saveAs("MENU");
+  host.check([&](pc::Machine&) { ::close(other); });
+  saveAs("MENU");
+  run();
+  const std::vector<std::string> refused = {"Disk I/O Error, Abort Save",
+                                            "the image is in use (an emulator's lock)"};
+  EXPECT_NE(std::search(messages.begin(), messages.end(), refused.begin(), refused.end()),
+            messages.end())
+      << ::testing::PrintToString(messages);
+  std::vector<uint8_t> text;
+  ASSERT_TRUE(mmetest::mcopyOut(image, floppy(), "MENU.TMT", text));
+  EXPECT_EQ(std::string(text.begin(), text.end()), mme::menuTextBytes(editor->doc));
 }
 
 }  // namespace

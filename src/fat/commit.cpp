@@ -307,7 +307,7 @@ std::string Commit::run(std::span<const NewFile> files) {
     if (p.oldSlot) order.push_back(*p.oldSlot / perSector());
   for (uint32_t s = 0; s < sectors; ++s) order.push_back(s);
   if (std::none_of(order.begin(), order.end(), [&](uint32_t s) { return planSector(s); }))
-    return placed_.size() > 1 ? "no sector of the root directory has room for all the entries"
+    return placed_.size() > 1 ? "no root directory sector holds them all"
                               : "the root directory is full";
   if (auto why = allocate(); !why.empty()) return why;
   if (!moveEntries()) return "the image cannot be written";

@@ -73,7 +73,7 @@ class ImageFile : public BlockDevice {
     if (!lockByte(fd_, kWriterByte, F_RDLCK) || !lockByte(fd_, kNoOtherWriterByte, F_RDLCK) ||
         lockedByOther(fd_, kWriterByte) || lockedByOther(fd_, kNoOtherWriterByte)) {
       unlock();
-      return "the image is in use by an emulator (QEMU's lock)";
+      return "the image is in use (an emulator's lock)";
     }
 #endif
     return {};
