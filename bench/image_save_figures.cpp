@@ -58,7 +58,8 @@ SaveFigure measure(pc::Disk& disk, const std::vector<uint8_t>& image,
 }  // namespace
 
 void imageSaveFigures() {
-  const fs::path dir = fs::temp_directory_path() / ("mme-bench-images-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("mme-bench-images-" + std::to_string(::getpid()));
   fs::create_directories(dir / "folder");
   const std::vector<uint8_t> image = mmetest::readBytes(MME_TEST_DATA "/example.TMU");
   const std::vector<uint8_t> text = mmetest::readBytes(MME_TEST_DATA "/example.TMT");

@@ -2,11 +2,10 @@
 // disk services the editor uses, checked by mtools and fsck.fat; the save stopped after each
 // of its writes; full images and directories, damaged ones, long names and locks.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -202,10 +201,10 @@ TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   saveOldPair();
   // A file that takes all but a few clusters.
   std::string df;
-  ASSERT_EQ(mmetest::runCommand("MTOOLS_SKIP_CHECK=1 minfo -i '" +
-                                    mmetest::mtoolsImage(image_, kind()) + "' ::",
-                                &df),
-            0);
+  ASSERT_EQ(
+      mmetest::runCommand(
+          "MTOOLS_SKIP_CHECK=1 minfo -i '" + mmetest::mtoolsImage(image_, kind()) + "' ::", &df),
+      0);
   pc::Disk probe;
   std::string message;
   ASSERT_TRUE(mapImage(probe, image_, kind(), message));
@@ -214,7 +213,8 @@ TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   auto volume = fat::Volume::read(*device, kind().partitionSector ? 1 : 0, error);
   ASSERT_TRUE(volume);
   uint32_t free = 0;
-  for (uint32_t c = 2; c < volume->layout().clusterCount + 2; ++c) free += volume->fat().get(c) == 0;
+  for (uint32_t c = 2; c < volume->layout().clusterCount + 2; ++c)
+    free += volume->fat().get(c) == 0;
   const size_t clusterBytes = volume->layout().clusterBytes();
   const fs::path filler = dir_.path() / "filler";
   mmetest::writeBytes(filler, std::vector<uint8_t>((free - 1) * clusterBytes, 0x5A));
@@ -261,7 +261,9 @@ TEST_F(FatFloppy, AFullRootDirectoryFailsANewPairAndChangesNothing) {
     fs::copy_file(small, f);
     names += " '" + f.string() + "'";
   }
-  ASSERT_EQ(mmetest::runCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "'" + names + " ::"), 0);
+  ASSERT_EQ(
+      mmetest::runCommand("MTOOLS_SKIP_CHECK=1 mcopy -i '" + image_.string() + "'" + names + " ::"),
+      0);
   const std::vector<uint8_t> before = mmetest::readBytes(image_);
   pc::Disk disk;
   std::string message;
@@ -280,7 +282,8 @@ TEST_F(FatFloppy, APairInTwoSectorsIsBroughtTogetherFirst) {
   std::string message;
   ASSERT_TRUE(mapImage(disk, image_, floppy(), message));
   int writes = 0;
-  disk.onCommitStep([&](const pc::CommitStep& step) { writes += step.kind == pc::CommitStep::Kind::ImageWrite; });
+  disk.onCommitStep(
+      [&](const pc::CommitStep& step) { writes += step.kind == pc::CommitStep::Kind::ImageWrite; });
   ASSERT_EQ(save(disk, "MENU", kNewImage, kNewText), 0) << disk.failureReason();
   std::vector<uint8_t> out;
   ASSERT_TRUE(mmetest::mcopyOut(image_, floppy(), "MENU.TMU", out));
@@ -352,14 +355,19 @@ void setFat12(std::vector<uint8_t>& img, uint32_t cluster, uint32_t value) {
 }
 
 const Damage kDamages[] = {
-    {"ChainLoops", [](auto& img, uint32_t c) { setFat12(img, c + 1, c); }, "the image is damaged: OTHER.TXT's chain loops"},
+    {"ChainLoops", [](auto& img, uint32_t c) { setFat12(img, c + 1, c); },
+     "the image is damaged: OTHER.TXT's chain loops"},
     {"ChainLeavesTheVolume", [](auto& img, uint32_t c) { setFat12(img, c, 0xFF0); },
      "the image is damaged: cluster 2 points outside the volume"},
     {"ChainRunsIntoAFreeCluster", [](auto& img, uint32_t c) { setFat12(img, c + 1, 100); },
      "the image is damaged: OTHER.TXT's chain runs into a free cluster"},
     {"CrossLinked", [](auto& img, uint32_t c) { setFat12(img, c + 5, c + 1); },
      "the image is damaged: two chains are cross-linked at cluster 3"},
-    {"FatTooSmall", [](auto& img, uint32_t) { img[22] = 1; img[23] = 0; },
+    {"FatTooSmall",
+     [](auto& img, uint32_t) {
+       img[22] = 1;
+       img[23] = 0;
+     },
      "the image is damaged: its FAT is too small for its clusters"},
 };
 
@@ -433,7 +441,10 @@ TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
     const std::string at = image.string() + (kind.partitionSector ? "@1" : "") + "::";
     const std::string tool = MME_BIN_DIR "/mmetool";
     std::string out;
-    ASSERT_EQ(mmetest::runCommand(tool + " compile -o '" + at + "menu.tmu' '" MME_TEST_DATA "/example.TMT'", &out), 0) << out;
+    ASSERT_EQ(mmetest::runCommand(
+                  tool + " compile -o '" + at + "menu.tmu' '" MME_TEST_DATA "/example.TMT'", &out),
+              0)
+        << out;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mmetest::mcopyOut(image, kind, "MENU.TMU", bytes));
     EXPECT_EQ(bytes, mmetest::readBytes(MME_TEST_DATA "/example.TMU"));
@@ -444,8 +455,11 @@ TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
     std::string report;
     EXPECT_EQ(mmetest::fsckVolume(image, kind, report), 0) << report;
     fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(mmetest::runCommand(tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out), 1);
-    EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos) << out;
+    EXPECT_EQ(mmetest::runCommand(
+                  tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out),
+              1);
+    EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos)
+        << out;
   }
 }
 

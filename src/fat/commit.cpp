@@ -114,7 +114,8 @@ std::string Commit::prepare(std::span<const NewFile> files) {
     Placement p;
     p.file = &f;
     p.name = shortNameOf(f.name);
-    if (std::any_of(placed_.begin(), placed_.end(), [&](const Placement& q) { return q.name == p.name; }))
+    if (std::any_of(placed_.begin(), placed_.end(),
+                    [&](const Placement& q) { return q.name == p.name; }))
       return "one name given twice";
     p.oldSlot = v_.findSlot(p.name);
     if (p.oldSlot) {
@@ -190,7 +191,8 @@ std::string Commit::allocate() {
       p.clusters.push_back(next++);
     }
     for (size_t i = 0; i < p.clusters.size(); ++i)
-      working_.set(p.clusters[i], i + 1 < p.clusters.size() ? p.clusters[i + 1] : working_.endMark());
+      working_.set(p.clusters[i],
+                   i + 1 < p.clusters.size() ? p.clusters[i + 1] : working_.endMark());
   }
   return {};
 }
@@ -234,7 +236,8 @@ bool Commit::writeData() {
       std::copy(data.begin() + static_cast<ptrdiff_t>(from),
                 data.begin() + static_cast<ptrdiff_t>(std::min(data.size(), from + bytes.size())),
                 bytes.begin());
-      if (!writeStep(l.clusterStart(p.clusters[i]), static_cast<uint32_t>(run * l.sectorsPerCluster), bytes.data()))
+      if (!writeStep(l.clusterStart(p.clusters[i]),
+                     static_cast<uint32_t>(run * l.sectorsPerCluster), bytes.data()))
         return false;
       i += run;
     }
@@ -249,11 +252,13 @@ bool Commit::writeFats() {
   for (uint32_t copy = 0; copy < copies_.size(); ++copy) {
     for (uint32_t s = 0; s < l.sectorsPerFat; ++s) {
       const size_t at = size_t{s} * l.bytesPerSector;
-      if (std::equal(want.begin() + static_cast<ptrdiff_t>(at), want.begin() + static_cast<ptrdiff_t>(at + l.bytesPerSector),
+      if (std::equal(want.begin() + static_cast<ptrdiff_t>(at),
+                     want.begin() + static_cast<ptrdiff_t>(at + l.bytesPerSector),
                      copies_[copy].begin() + static_cast<ptrdiff_t>(at)))
         continue;
       if (!writeStep(l.fatStart(copy) + s, 1, want.data() + at)) return false;
-      std::copy_n(want.begin() + static_cast<ptrdiff_t>(at), l.bytesPerSector, copies_[copy].begin() + static_cast<ptrdiff_t>(at));
+      std::copy_n(want.begin() + static_cast<ptrdiff_t>(at), l.bytesPerSector,
+                  copies_[copy].begin() + static_cast<ptrdiff_t>(at));
     }
   }
   return syncStep();
@@ -281,7 +286,8 @@ void Commit::updateFsInfo() {
   std::vector<uint8_t> info(l.bytesPerSector);
   if (!v_.readSectors(l.fsInfoSector, 1, info.data())) return;
   auto le32 = [&](size_t at) {
-    return info[at] | info[at + 1] << 8 | info[at + 2] << 16 | static_cast<uint32_t>(info[at + 3]) << 24;
+    return info[at] | info[at + 1] << 8 | info[at + 2] << 16 |
+           static_cast<uint32_t>(info[at + 3]) << 24;
   };
   if (le32(0) != 0x41615252 || le32(484) != 0x61417272) return;
   uint32_t free = 0, lastTaken = 2;

@@ -85,8 +85,9 @@ Stamp stampNow() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) return {0x21, 0};  // 1980-01-01
-  return {static_cast<uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday),
-          static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
+  return {
+      static_cast<uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday),
+      static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
 }
 
 void fillNewEntry(std::span<uint8_t, kEntrySize> slot, const ShortName& name, uint32_t cluster,

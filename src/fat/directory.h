@@ -58,8 +58,8 @@ struct Entry {
   bool directory() const { return !longName() && (attributes & attr::kDirectory) != 0; }
   // A file DOS lists to a program that asks for ordinary files.
   bool ordinaryFile() const {
-    return !longName() && (attributes & (attr::kVolume | attr::kDirectory | attr::kHidden |
-                                         attr::kSystem)) == 0;
+    return !longName() &&
+           (attributes & (attr::kVolume | attr::kDirectory | attr::kHidden | attr::kSystem)) == 0;
   }
   bool dotEntry() const { return name[0] == '.'; }
   // NAME.EXT as DOS shows it.

@@ -67,7 +67,8 @@ class ImageFile : public BlockDevice {
   std::string lockForWriting() override {
     // mtools and others lock the whole file while they change it.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-      return errno == EWOULDBLOCK ? "the image is locked by another program" : "cannot lock the image";
+      return errno == EWOULDBLOCK ? "the image is locked by another program"
+                                  : "cannot lock the image";
     locked_ = true;
 #ifdef F_OFD_SETLK
     if (!lockByte(fd_, kWriterByte, F_RDLCK) || !lockByte(fd_, kNoOtherWriterByte, F_RDLCK) ||
@@ -97,8 +98,9 @@ class ImageFile : public BlockDevice {
     const size_t total = size_t{count} * kSectorSize;
     const auto offset = static_cast<off_t>(sector * kSectorSize);
     while (done < total) {
-      const ssize_t n = out ? ::pwrite(fd_, bytes + done, total - done, offset + static_cast<off_t>(done))
-                            : ::pread(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
+      const ssize_t n =
+          out ? ::pwrite(fd_, bytes + done, total - done, offset + static_cast<off_t>(done))
+              : ::pread(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       done += static_cast<size_t>(n);

@@ -39,8 +39,7 @@ bool fatPartitionType(uint8_t type) {
 
 }  // namespace
 
-std::optional<Layout> parseBootSector(std::span<const uint8_t, kSectorSize> b,
-                                      std::string& error) {
+std::optional<Layout> parseBootSector(std::span<const uint8_t, kSectorSize> b, std::string& error) {
   error = "no FAT boot sector";
   if (b[0] != 0xEB && b[0] != 0xE9) return std::nullopt;
   Layout l;
@@ -126,8 +125,10 @@ std::optional<Layout> locateVolume(BlockDevice& device, int partition, std::stri
       std::string why;
       if (!device.read(start, 1, sector.data())) continue;
       layout = parseBootSector(sector, why);
-      if (layout) layout->firstSector = start;
-      else if (partition != 0) error = "partition " + std::to_string(partition) + ": " + why;
+      if (layout)
+        layout->firstSector = start;
+      else if (partition != 0)
+        error = "partition " + std::to_string(partition) + ": " + why;
     }
     if (!layout) return std::nullopt;
   }

@@ -20,8 +20,8 @@ struct Layout {
   uint32_t reservedSectors = 1;
   uint32_t fatCount = 2;
   uint32_t sectorsPerFat = 0;
-  uint32_t rootEntries = 0;  // FAT12 and FAT16: the fixed root directory's slots
-  uint32_t rootCluster = 0;  // FAT32: the root directory's first cluster
+  uint32_t rootEntries = 0;   // FAT12 and FAT16: the fixed root directory's slots
+  uint32_t rootCluster = 0;   // FAT32: the root directory's first cluster
   uint32_t fsInfoSector = 0;  // FAT32: the free-count sector, 0 when there is none
   uint32_t totalSectors = 0;
   uint32_t clusterCount = 0;  // data clusters, numbered from 2

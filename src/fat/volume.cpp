@@ -20,8 +20,9 @@ std::optional<Volume> Volume::read(BlockDevice& device, int partition, std::stri
   if (!layout) return std::nullopt;
   Volume v(device, *layout);
   // What the image does not hold is not asked for (a boot sector may claim any size).
-  const uint64_t fatEnd = layout->firstSector + (uint64_t{layout->fatStart(0)} + layout->sectorsPerFat) *
-                                                    layout->deviceSectorsPer();
+  const uint64_t fatEnd =
+      layout->firstSector +
+      (uint64_t{layout->fatStart(0)} + layout->sectorsPerFat) * layout->deviceSectorsPer();
   if (fatEnd > device.sectorCount()) {
     error = "the FAT runs past the end of the image";
     return std::nullopt;
@@ -54,12 +55,15 @@ bool Volume::writeSectors(uint32_t sector, uint32_t count, const uint8_t* bytes)
 bool Volume::readRoot() {
   rootSectors_.clear();
   if (layout_.type != FatType::Fat32) {
-    for (uint32_t s = 0; s < layout_.rootSectors(); ++s) rootSectors_.push_back(layout_.rootStart() + s);
+    for (uint32_t s = 0; s < layout_.rootSectors(); ++s)
+      rootSectors_.push_back(layout_.rootStart() + s);
   } else {
     // A root that loops or leaves the volume is read as far as it is sound; check says why.
     std::vector<bool> seen(size_t{layout_.clusterCount} + 2);
     const uint32_t limit = kMaxDirectorySlots * kEntrySize / layout_.clusterBytes() + 1;
-    for (uint32_t c = layout_.rootCluster; layout_.validCluster(c) && !seen[c] && rootSectors_.size() < size_t{limit} * layout_.sectorsPerCluster;
+    for (uint32_t c = layout_.rootCluster;
+         layout_.validCluster(c) && !seen[c] &&
+         rootSectors_.size() < size_t{limit} * layout_.sectorsPerCluster;
          c = fat_.get(c)) {
       seen[c] = true;
       for (uint32_t s = 0; s < layout_.sectorsPerCluster; ++s)
@@ -133,10 +137,13 @@ std::optional<std::vector<uint8_t>> Volume::readChain(const std::vector<uint32_t
 
 std::optional<std::vector<uint8_t>> Volume::readFile(const Entry& entry) {
   const auto clusters = chain(entry.firstCluster);
-  if (!clusters || uint64_t{clusters->size()} * layout_.clusterBytes() < entry.size) return std::nullopt;
+  if (!clusters || uint64_t{clusters->size()} * layout_.clusterBytes() < entry.size)
+    return std::nullopt;
   // Only the clusters the size needs are read.
-  std::vector<uint32_t> needed(clusters->begin(),
-                               clusters->begin() + static_cast<ptrdiff_t>((uint64_t{entry.size} + layout_.clusterBytes() - 1) / layout_.clusterBytes()));
+  std::vector<uint32_t> needed(
+      clusters->begin(), clusters->begin() + static_cast<ptrdiff_t>((uint64_t{entry.size} +
+                                                                     layout_.clusterBytes() - 1) /
+                                                                    layout_.clusterBytes()));
   auto bytes = readChain(needed);
   if (bytes) bytes->resize(entry.size);
   return bytes;
@@ -153,7 +160,8 @@ std::string Volume::check() {
     if (next == 0 || fat_.endOfChain(next) || fat_.bad(next)) continue;
     if (!layout_.validCluster(next))
       return "cluster " + std::to_string(c) + " points outside the volume";
-    if (followed[next]++ != 0) return "two chains are cross-linked at cluster " + std::to_string(next);
+    if (followed[next]++ != 0)
+      return "two chains are cross-linked at cluster " + std::to_string(next);
   }
   // Each chain walked from its entry: the walk that first took a cluster owns it.
   std::vector<uint32_t> owner(end);

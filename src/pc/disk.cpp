@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "hostfs/durable.h"
-#include "pc/image_drive.h"
 #include "hostfs/exclusive_rename.h"
 #include "hostfs/replacement.h"
+#include "pc/image_drive.h"
 
 namespace pc {
 
@@ -369,9 +369,9 @@ int Disk::openReplacement(const char* name) {
   if (look != hostfs::Target::Absent && look != hostfs::Target::Replaceable) return -1;
   const auto created = hostfs::createBeside(*target, kSavePrefix, kNewFileSuffix);
   if (!created) return -1;
-  return addFile(
-      {created->fd, false, Replacement{created->path, created->identity, *target, upper(name)},
-       std::nullopt});
+  return addFile({created->fd, false,
+                  Replacement{created->path, created->identity, *target, upper(name)},
+                  std::nullopt});
 }
 
 void Disk::discardReplacement(int handle) {

@@ -18,8 +18,8 @@ namespace pc {
 class ImageDrive {
  public:
   // The drive on the volume `partition` names, or null with why there is none.
-  static std::unique_ptr<ImageDrive> open(std::unique_ptr<fat::BlockDevice> device,
-                                          int partition, std::string& error);
+  static std::unique_ptr<ImageDrive> open(std::unique_ptr<fat::BlockDevice> device, int partition,
+                                          std::string& error);
 
   // Why nothing is ever written into this image (read-only, or damaged); empty otherwise.
   const std::string& readOnlyReason() const { return readOnly_; }

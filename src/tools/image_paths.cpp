@@ -44,9 +44,8 @@ std::optional<std::vector<uint8_t>> readImageFile(const std::string& path, const
   if (!device) return cannotRead(error);
   auto volume = fat::Volume::read(*device, at.partition, error);
   if (!volume) return cannotRead(error);
-  const auto slot = fat::isValidDosName(at.name)
-                        ? volume->findSlot(fat::shortNameOf(at.name))
-                        : std::nullopt;
+  const auto slot =
+      fat::isValidDosName(at.name) ? volume->findSlot(fat::shortNameOf(at.name)) : std::nullopt;
   if (!slot) return cannotRead("no such file in the image");
   const fat::Entry entry = volume->entryAt(*slot);
   if (entry.directory()) return cannotRead("a directory");
@@ -59,8 +58,7 @@ std::optional<std::vector<uint8_t>> readImageFile(const std::string& path, const
   return bytes;
 }
 
-bool writeImageFile(const std::string& path, const ImagePath& at, const void* bytes,
-                    size_t count) {
+bool writeImageFile(const std::string& path, const ImagePath& at, const void* bytes, size_t count) {
   if (!fat::isValidDosName(at.name)) {
     report(path, "cannot write (not a DOS file name, NAME.EXT)");
     return false;

@@ -12,7 +12,7 @@ namespace mmetest {
 // One kind of image: mkfs.fat's options and size, and where the volume starts.
 struct ImageKind {
   const char* name;
-  const char* mkfsOptions;   // such as "-F 12 -f 1 -s 4"
+  const char* mkfsOptions;  // such as "-F 12 -f 1 -s 4"
   uint32_t volumeKiB;
   uint32_t partitionSector;  // 0: a bare volume; else an MBR disk with one partition there
 };
