@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/image_save_figures.h"
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
@@ -745,7 +746,8 @@ void floodFigures(const std::string& mme) {
 
 }  // namespace
 
-// With an argument, only that figure: files, source, load, frames, allocations, idle or flood.
+// With an argument, only that figure: files, source, load, frames, allocations, idle, flood or
+// images.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
@@ -758,5 +760,6 @@ int main(int argc, char** argv) {
   if (wanted("allocations")) allocationFigures();
   if (wanted("idle")) idleAndLatencyFigures(mme);
   if (wanted("flood")) floodFigures(mme);
+  if (wanted("images")) bench::imageSaveFigures();
   return 0;
 }

@@ -31,8 +31,8 @@ LLVM_PROFILE_FILE="$profiles/tests-%p.profraw" ctest --preset coverage -R "$limi
 objects=(-object "$build/bin/mme_tests" -object "$build/bin/mme" -object "$build/bin/mmetool")
 
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
-  fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_editor:editor fuzz_tryout:image
-  fuzz_menu_source:menu_source fuzz_source_tokenizer:source_tokenizer
+  fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_fat_image:fat_image fuzz_editor:editor
+  fuzz_tryout:image fuzz_menu_source:menu_source fuzz_source_tokenizer:source_tokenizer
   fuzz_web_host:web_events)
 for pair in "${targets[@]}"; do
   target=${pair%%:*}

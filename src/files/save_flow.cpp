@@ -156,6 +156,8 @@ int saveMenuData(Editor& ed) {
     ed.dos.discardReplacement(files.image);
     ed.dos.discardReplacement(files.text);
     reportFailure(s, "Disk I/O Error, Abort Save");
+    // What the disk knows of the failure (an image in use, damaged or full) comes next.
+    if (ed.dos.failureReason()[0] != '\0') reportFailure(s, ed.dos.failureReason());
     return -1;
   }
   if (ed.doc.currentFileName[0] == '\0') {

@@ -39,6 +39,10 @@ void Dos::discardReplacement(int handle) {
   pc_.disk.discardReplacement(handle);
 }
 
+const char* Dos::failureReason() const {
+  return pc_.disk.failureReason().c_str();
+}
+
 bool Dos::validFileName(const char* name) const {
   return name != nullptr && pc::isValidDosName(name);
 }

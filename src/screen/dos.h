@@ -28,6 +28,9 @@ class Dos {
   int createReplacement(const char* name);
   int commitReplacements(std::span<const int> handles);
   void discardReplacement(int handle);
+  // Why the last create or commit of replacements failed, where the disk can tell more
+  // than DOS (an image in use, damaged or full); empty otherwise.
+  const char* failureReason() const;
   // Whether DOS would take `name` as a file name (no drive, no path).
   bool validFileName(const char* name) const;
 

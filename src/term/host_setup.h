@@ -2,6 +2,9 @@
 // drives, the colour mode and whether the terminal may be asked for its size.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "pc/machine.h"
 #include "term/frame_writer.h"
 #include "term/options.h"
@@ -18,5 +21,8 @@ DisplaySetup displayFromEnvironment(bool monoOption);
 // The --drive options' drives on `machine`; a file named on the command line gets its folder
 // as a drive of its own, made current.
 void mapDrives(pc::Machine& machine, const HostOptions& options);
+// What the user should know of the drives on images before the editor starts, a line each:
+// an image that cannot be opened, or one that is read-only, and why.
+std::vector<std::string> imageDriveNotices(const HostOptions& options);
 
 }  // namespace term

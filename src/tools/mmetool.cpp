@@ -56,6 +56,8 @@ constexpr CommandUsage kCommands[] = {
 };
 
 constexpr const char* kSeeManual =
+    "A FILE or OUT of the form IMAGE::NAME.EXT is a file in the root directory of a FAT disk\n"
+    "image (IMAGE@N::NAME.EXT: in its partition N), written as mme saves into one.\n"
     "See mmetool(1) for the source form, the checks and the exit status.\n";
 
 std::string usageLine(const char* lead, const CommandUsage& c) {
