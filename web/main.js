@@ -7,6 +7,7 @@ import { Drive, loadDrive, openDatabase } from './drive.js';
 import { FilePanel } from './files.js';
 import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
+import { ImageDrives, loadImages } from './images.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
 import { say } from './message.js';
@@ -46,6 +47,7 @@ function pageFor({ disks, panel, tryOut }) {
     monochrome: screen.monochrome,
     tryImage: tryOut ? tryOut.imageName : '',
     offersFolderDrive,
+    images: disks.images,
     agree(json) {
       hooks.contract = json;
       try {
@@ -69,6 +71,8 @@ function pageFor({ disks, panel, tryOut }) {
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
       disks.settled();
+      // Images offered while the program ran are taken as soon as it has waited.
+      if (disks.images.offered.length) return Promise.resolve();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
@@ -97,7 +101,10 @@ async function start() {
   ]);
   const drive = new Drive(db, await loadDrive(db));
   const folder = new FolderDrive();
-  const disks = new Disks(drive, folder);
+  const images = new ImageDrives(db, await loadImages(db));
+  await images.offerStored();
+  const disks = new Disks(drive, folder, images);
+  disks.wake = () => input.resume();
   const panel = new FilePanel(disks, () => layout.revealScreen());
   panel.listen();
   screen.useFont(new Uint8Array(font));
