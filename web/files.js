@@ -148,7 +148,7 @@ export class FilePanel {
       files.className = 'files';
       const listing = image.listing;
       if (listing && listing.files) {
-        for (const file of listing.files) {
+        for (const file of [...listing.files].sort((a, b) => (a.name < b.name ? -1 : 1))) {
           const item = fileItem(file.name, file.size);
           item.label.dataset.file = file.name;
           files.append(item.li);
