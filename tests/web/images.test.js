@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   startBrowser, openPage, assertNoProblems, fixture, waitFor, waitForText, click, moveTo,
-  downloaded, clearDownloads, startSave, reloadSeeingDialogs, DATA_DIR,
+  downloaded, clearDownloads, startSave, reloadSeeingDialogs, storeElsewhere, DATA_DIR,
 } from './harness.js';
 
 let session, folder;
@@ -189,6 +189,39 @@ test('an image file opened in place is written at the save', async () => {
   assert.deepEqual(mcopyOut(path, 'INPLACE.TMT'), fixture('example.TMT'));
   assert.deepEqual(mcopyOut(path, 'INPLACE.TMU'), fixture('example.TMU'));
   fsckClean(path);
+  assertNoProblems(tab);
+  await context.close();
+});
+
+test('a save into an image the browser has no room for leaves the image as it was', async () => {
+  let origin;
+  const context = await session.browser.createBrowserContext();
+  const tab = await openPage(session, '', context, async (cdp, o) => {
+    origin = o;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 3 << 20 });
+  });
+  const { page, cdp } = tab;
+  const image = floppyWithExample(join(mkdtempSync(join(folder, 'img-')), 'FULL.IMG'));
+  await uploadFiles(page, [image]);
+  await waitForImageFiles(page, 'A', ['EXAMPLE.TMT', 'EXAMPLE.TMU']);
+  await loadFromDrive(page, 'A', 'EXAMPLE');
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  assert.equal(await storeElsewhere(page, 2 << 20), 'QuotaExceededError', 'the storage is full');
+  await startSave(page, 'A:REFUSED');
+  await click(page, 62, 4);
+  await waitForText(page, 24, 'Disk I/O Error, Abort Save', 9);
+  await click(page, 62, 4, 'right');
+  assert.deepEqual(readFileSync(await downloadImage(page, 'A', 'FULL.IMG')), readFileSync(image),
+    'the image as uploaded');
+  assert.deepEqual(await imageFiles(page, 'A'), ['EXAMPLE.TMT', 'EXAMPLE.TMU']);
+
+  // With room again, the next save stands on the image as it was put back.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 64 << 20 });
+  await saveAs(page, 'A:KEPT');
+  await waitForImageFiles(page, 'A', ['EXAMPLE.TMT', 'EXAMPLE.TMU', 'KEPT.TMT', 'KEPT.TMU']);
+  const saved = await downloadImage(page, 'A', 'FULL.IMG');
+  assert.deepEqual(mcopyOut(saved, 'KEPT.TMT'), fixture('example.TMT'));
+  fsckClean(saved);
   assertNoProblems(tab);
   await context.close();
 });
