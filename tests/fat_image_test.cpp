@@ -17,6 +17,8 @@
 #include "formats/menu_text.h"
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
+#include "term/host_setup.h"
+#include "term/options.h"
 #include "support/fat_images.h"
 
 namespace {
@@ -504,6 +506,60 @@ TEST_F(FatEditorSave, ALockedImageFailsTheSaveWithItsReasonThenTakesIt) {
   std::vector<uint8_t> text;
   ASSERT_TRUE(mmetest::mcopyOut(image, floppy(), "MENU.TMT", text));
   EXPECT_EQ(std::string(text.begin(), text.end()), mme::menuTextBytes(editor->doc));
+}
+
+}  // namespace
+
+namespace {
+
+// --drive X=IMAGE: an image whose volume is found, the partition named after '@'; an error
+// line for a file that holds no volume or a partition that is none; a later option for the
+// drive wins.
+TEST(FatDriveOption, ImagesAndTheirPartitions) {
+  mmetest::TempDir dir;
+  const fs::path floppyImage = dir.path() / "a.img", disk = dir.path() / "hd.img";
+  ASSERT_TRUE(mmetest::makeImage(floppyImage, floppy()));
+  ASSERT_TRUE(mmetest::makeImage(disk, mmetest::imageKinds()[3]));
+  dir.write("notes.txt", std::string(4096, 'x'));
+  auto r = term::parseOptions({"--drive", "a=" + floppyImage.string(), "--drive",
+                               "C=" + disk.string() + "@1", "--drive", "D=" + disk.string()});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.options.images.size(), 3u);
+  EXPECT_EQ(r.options.images[0].drive, 0);
+  EXPECT_EQ(r.options.images[1].partition, 1);
+  EXPECT_EQ(r.options.images[1].file, disk);
+  EXPECT_EQ(r.options.images[2].partition, 0) << "the first FAT partition";
+  r = term::parseOptions({"--drive", "C=" + floppyImage.string(), "--drive", "C=."});
+  EXPECT_TRUE(r.options.images.empty()) << "the later option for C: wins";
+  EXPECT_EQ(r.options.drives.size(), 1u);
+  const std::string notes = (dir.path() / "notes.txt").string();
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"C=" + notes, "no FAT boot sector"},
+      {"C=" + notes + "@1", "the image has no partition table"},
+      {"C=" + disk.string() + "@2", "partition 2 holds no FAT volume"},
+      {"C=" + floppyImage.string() + "@1", "the image is one volume, with no partition table"},
+  };
+  for (const auto& [value, reason] : bad) {
+    r = term::parseOptions({"--drive", value});
+    EXPECT_NE(r.error.find(reason), std::string::npos) << value << ": " << r.error;
+  }
+}
+
+// A damaged image is named as read-only before the editor starts.
+TEST(FatDriveOption, ADamagedImageIsNamedBeforeTheStart) {
+  mmetest::TempDir dir;
+  const fs::path image = dir.path() / "a.img";
+  ASSERT_TRUE(mmetest::makeImage(image, floppy()));
+  std::vector<uint8_t> bytes = mmetest::readBytes(image);
+  setFat12(bytes, 2, 2);  // a chain that loops, though no file has it
+  setFat12(bytes, 3, 2);  // and one that joins it: cross-linked
+  mmetest::writeBytes(image, bytes);
+  const auto r = term::parseOptions({"--drive", "A=" + image.string()});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(term::imageDriveNotices(r.options),
+            std::vector<std::string>{"mme: A: " + image.string() +
+                                     ": the image is damaged: two chains are cross-linked at "
+                                     "cluster 2; the drive is read-only"});
 }
 
 }  // namespace

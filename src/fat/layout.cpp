@@ -99,15 +99,17 @@ std::optional<Layout> locateVolume(BlockDevice& device, int partition, std::stri
     error = "the image is shorter than one sector";
     return std::nullopt;
   }
-  std::optional<Layout> layout;
-  if (partition == 0) layout = parseBootSector(sector, error);
+  std::optional<Layout> layout = parseBootSector(sector, error);
+  if (layout && partition != 0) {
+    error = "the image is one volume, with no partition table";
+    return std::nullopt;
+  }
   if (!layout) {
     if (sector[510] != 0x55 || sector[511] != 0xAA) {
       if (partition != 0) error = "the image has no partition table";
       return std::nullopt;
     }
     const std::array<uint8_t, kSectorSize> table = sector;
-    const std::string bare = error;
     error = partition == 0 ? "no FAT partition in the partition table"
                            : "partition " + std::to_string(partition) + " holds no FAT volume";
     for (int entry = 0; entry < 4 && !layout; ++entry) {
