@@ -17,9 +17,9 @@
 #include "formats/menu_text.h"
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
+#include "support/fat_images.h"
 #include "term/host_setup.h"
 #include "term/options.h"
-#include "support/fat_images.h"
 
 namespace {
 
@@ -441,24 +441,29 @@ TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
     const fs::path image = dir.path() / "disk.img";
     ASSERT_TRUE(mmetest::makeImage(image, kind));
     const std::string at = image.string() + (kind.partitionSector ? "@1" : "") + "::";
-    const std::string tool = MME_BIN_DIR "/mmetool";
+    // mmetool with `args`, a command line for the shell.
+    auto tool = [](const std::string& args) {
+      std::string command = MME_BIN_DIR "/mmetool ";
+      return command.append(args);
+    };
+    const std::string example = "'" MME_TEST_DATA "/example.TMT'";
     std::string out;
     ASSERT_EQ(mmetest::runCommand(
-                  tool + " compile -o '" + at + "menu.tmu' '" MME_TEST_DATA "/example.TMT'", &out),
+                  tool("compile -o '").append(at).append("menu.tmu' ").append(example), &out),
               0)
         << out;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mmetest::mcopyOut(image, kind, "MENU.TMU", bytes));
     EXPECT_EQ(bytes, mmetest::readBytes(MME_TEST_DATA "/example.TMU"));
     std::string fromImage, fromHost;
-    EXPECT_EQ(mmetest::runCommand(tool + " dump '" + at + "MENU.TMU'", &fromImage), 0);
-    mmetest::runCommand(tool + " dump '" MME_TEST_DATA "/example.TMU'", &fromHost);
+    EXPECT_EQ(mmetest::runCommand(tool("dump '").append(at).append("MENU.TMU'"), &fromImage), 0);
+    mmetest::runCommand(tool("dump '" MME_TEST_DATA "/example.TMU'"), &fromHost);
     EXPECT_EQ(fromImage, fromHost);
     std::string report;
     EXPECT_EQ(mmetest::fsckVolume(image, kind, report), 0) << report;
     fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(mmetest::runCommand(
-                  tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out),
+                  tool("compile -o '").append(at).append("MENU.TMU' ").append(example), &out),
               1);
     EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos)
         << out;
