@@ -63,6 +63,21 @@ class SaveShield {
   virtual void release() = 0;
 };
 
+// The device names DOS keeps for itself, whatever the extension: a file of such a name could
+// not be reached on the PC, so a host never gives one to the drives.
+inline constexpr const char* kDosDeviceNames[] = {"CON",  "AUX",  "NUL",  "PRN",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+
+// How a host directory's names spell DOS names. Without one, a host name's bytes are the DOS
+// name's; a host that names its files in UTF-8 (the browser's file system) spells each
+// character of code page 437 as its own character.
+struct HostNameSpelling {
+  // The DOS name (any case) that a host name spells; nothing when it spells none.
+  std::function<std::optional<std::string>(const std::string& hostName)> toDos;
+  // The host name for a DOS name.
+  std::function<std::string(const std::string& dosName)> toHost;
+};
+
 class Disk {
  public:
   Disk();  // C: mapped to the working directory and current
@@ -76,6 +91,8 @@ class Disk {
   // message when the drive is read-only (the image may not be written, or is damaged).
   bool mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
                 std::string& message);
+  // How the host directories of every drive spell DOS names; their bytes by default.
+  void spellHostNamesWith(HostNameSpelling spelling) { spelling_ = std::move(spelling); }
   void unmapDrive(int drive);
   bool mapped(int drive) const;
   // The host directory of a drive; none for a drive on an image.
@@ -202,6 +219,7 @@ class Disk {
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
   std::array<std::shared_ptr<ImageDrive>, kDriveCount> images_;
+  HostNameSpelling spelling_;
   int current_ = 2;
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;
