@@ -150,7 +150,7 @@ struct CrashOutcomes {
 void stopAfterEachWrite(const fs::path& image, const ImageKind& kind, CrashOutcomes& seen) {
   const std::vector<uint8_t> start = mmetest::readBytes(image);
   for (int stopAfter = 1; !seen.completed && stopAfter < 200; ++stopAfter) {
-    mmetest::writeBytes(image, start);
+    mmetest::restoreBytes(image, start);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -201,15 +201,7 @@ TEST_P(FatImage, APairStoppedAfterAnyWriteIsWhollyOldOrWhollyNew) {
 
 TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   saveOldPair();
-  // A file that takes all but a few clusters.
-  std::string df;
-  ASSERT_EQ(
-      mmetest::runCommand(
-          "MTOOLS_SKIP_CHECK=1 minfo -i '" + mmetest::mtoolsImage(image_, kind()) + "' ::", &df),
-      0);
-  pc::Disk probe;
-  std::string message;
-  ASSERT_TRUE(mapImage(probe, image_, kind(), message));
+  // A file that takes all clusters but one.
   std::string error;
   auto device = fat::openImageFile(image_, error);
   auto volume = fat::Volume::read(*device, kind().partitionSector ? 1 : 0, error);
@@ -223,6 +215,7 @@ TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   ASSERT_TRUE(mmetest::mcopyIn(image_, kind(), filler, "FILLER.BIN"));
   const std::vector<uint8_t> before = mmetest::readBytes(image_);
   pc::Disk disk;
+  std::string message;
   ASSERT_TRUE(mapImage(disk, image_, kind(), message));
   EXPECT_NE(save(disk, "MENU", kNewImage, kNewText), 0);
   EXPECT_EQ(disk.failureReason(), "the disk is full");
