@@ -18,6 +18,8 @@
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
 #include "support/fat_images.h"
+#include "term/host_setup.h"
+#include "term/options.h"
 
 namespace {
 
@@ -148,7 +150,7 @@ struct CrashOutcomes {
 void stopAfterEachWrite(const fs::path& image, const ImageKind& kind, CrashOutcomes& seen) {
   const std::vector<uint8_t> start = mmetest::readBytes(image);
   for (int stopAfter = 1; !seen.completed && stopAfter < 200; ++stopAfter) {
-    mmetest::writeBytes(image, start);
+    mmetest::restoreBytes(image, start);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -199,15 +201,7 @@ TEST_P(FatImage, APairStoppedAfterAnyWriteIsWhollyOldOrWhollyNew) {
 
 TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   saveOldPair();
-  // A file that takes all but a few clusters.
-  std::string df;
-  ASSERT_EQ(
-      mmetest::runCommand(
-          "MTOOLS_SKIP_CHECK=1 minfo -i '" + mmetest::mtoolsImage(image_, kind()) + "' ::", &df),
-      0);
-  pc::Disk probe;
-  std::string message;
-  ASSERT_TRUE(mapImage(probe, image_, kind(), message));
+  // A file that takes all clusters but one.
   std::string error;
   auto device = fat::openImageFile(image_, error);
   auto volume = fat::Volume::read(*device, kind().partitionSector ? 1 : 0, error);
@@ -221,6 +215,7 @@ TEST_P(FatImage, AFullImageFailsTheSaveAndChangesNothing) {
   ASSERT_TRUE(mmetest::mcopyIn(image_, kind(), filler, "FILLER.BIN"));
   const std::vector<uint8_t> before = mmetest::readBytes(image_);
   pc::Disk disk;
+  std::string message;
   ASSERT_TRUE(mapImage(disk, image_, kind(), message));
   EXPECT_NE(save(disk, "MENU", kNewImage, kNewText), 0);
   EXPECT_EQ(disk.failureReason(), "the disk is full");
@@ -439,24 +434,29 @@ TEST(FatImageTool, CompilesIntoAnImageAndReadsFromIt) {
     const fs::path image = dir.path() / "disk.img";
     ASSERT_TRUE(mmetest::makeImage(image, kind));
     const std::string at = image.string() + (kind.partitionSector ? "@1" : "") + "::";
-    const std::string tool = MME_BIN_DIR "/mmetool";
+    // mmetool with `args`, a command line for the shell.
+    auto tool = [](const std::string& args) {
+      std::string command = MME_BIN_DIR "/mmetool ";
+      return command.append(args);
+    };
+    const std::string example = "'" MME_TEST_DATA "/example.TMT'";
     std::string out;
     ASSERT_EQ(mmetest::runCommand(
-                  tool + " compile -o '" + at + "menu.tmu' '" MME_TEST_DATA "/example.TMT'", &out),
+                  tool("compile -o '").append(at).append("menu.tmu' ").append(example), &out),
               0)
         << out;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mmetest::mcopyOut(image, kind, "MENU.TMU", bytes));
     EXPECT_EQ(bytes, mmetest::readBytes(MME_TEST_DATA "/example.TMU"));
     std::string fromImage, fromHost;
-    EXPECT_EQ(mmetest::runCommand(tool + " dump '" + at + "MENU.TMU'", &fromImage), 0);
-    mmetest::runCommand(tool + " dump '" MME_TEST_DATA "/example.TMU'", &fromHost);
+    EXPECT_EQ(mmetest::runCommand(tool("dump '").append(at).append("MENU.TMU'"), &fromImage), 0);
+    mmetest::runCommand(tool("dump '" MME_TEST_DATA "/example.TMU'"), &fromHost);
     EXPECT_EQ(fromImage, fromHost);
     std::string report;
     EXPECT_EQ(mmetest::fsckVolume(image, kind, report), 0) << report;
     fs::permissions(image, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(mmetest::runCommand(
-                  tool + " compile -o '" + at + "MENU.TMU' '" MME_TEST_DATA "/example.TMT'", &out),
+                  tool("compile -o '").append(at).append("MENU.TMU' ").append(example), &out),
               1);
     EXPECT_NE(out.find("MENU.TMU: cannot write (the image is read-only)"), std::string::npos)
         << out;
@@ -504,6 +504,60 @@ TEST_F(FatEditorSave, ALockedImageFailsTheSaveWithItsReasonThenTakesIt) {
   std::vector<uint8_t> text;
   ASSERT_TRUE(mmetest::mcopyOut(image, floppy(), "MENU.TMT", text));
   EXPECT_EQ(std::string(text.begin(), text.end()), mme::menuTextBytes(editor->doc));
+}
+
+}  // namespace
+
+namespace {
+
+// --drive X=IMAGE: an image whose volume is found, the partition named after '@'; an error
+// line for a file that holds no volume or a partition that is none; a later option for the
+// drive wins.
+TEST(FatDriveOption, ImagesAndTheirPartitions) {
+  mmetest::TempDir dir;
+  const fs::path floppyImage = dir.path() / "a.img", disk = dir.path() / "hd.img";
+  ASSERT_TRUE(mmetest::makeImage(floppyImage, floppy()));
+  ASSERT_TRUE(mmetest::makeImage(disk, mmetest::imageKinds()[3]));
+  dir.write("notes.txt", std::string(4096, 'x'));
+  auto r = term::parseOptions({"--drive", "a=" + floppyImage.string(), "--drive",
+                               "C=" + disk.string() + "@1", "--drive", "D=" + disk.string()});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.options.images.size(), 3u);
+  EXPECT_EQ(r.options.images[0].drive, 0);
+  EXPECT_EQ(r.options.images[1].partition, 1);
+  EXPECT_EQ(r.options.images[1].file, disk);
+  EXPECT_EQ(r.options.images[2].partition, 0) << "the first FAT partition";
+  r = term::parseOptions({"--drive", "C=" + floppyImage.string(), "--drive", "C=."});
+  EXPECT_TRUE(r.options.images.empty()) << "the later option for C: wins";
+  EXPECT_EQ(r.options.drives.size(), 1u);
+  const std::string notes = (dir.path() / "notes.txt").string();
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"C=" + notes, "no FAT boot sector"},
+      {"C=" + notes + "@1", "the image has no partition table"},
+      {"C=" + disk.string() + "@2", "partition 2 holds no FAT volume"},
+      {"C=" + floppyImage.string() + "@1", "the image is one volume, with no partition table"},
+  };
+  for (const auto& [value, reason] : bad) {
+    r = term::parseOptions({"--drive", value});
+    EXPECT_NE(r.error.find(reason), std::string::npos) << value << ": " << r.error;
+  }
+}
+
+// A damaged image is named as read-only before the editor starts.
+TEST(FatDriveOption, ADamagedImageIsNamedBeforeTheStart) {
+  mmetest::TempDir dir;
+  const fs::path image = dir.path() / "a.img";
+  ASSERT_TRUE(mmetest::makeImage(image, floppy()));
+  std::vector<uint8_t> bytes = mmetest::readBytes(image);
+  setFat12(bytes, 2, 2);  // a chain that loops, though no file has it
+  setFat12(bytes, 3, 2);  // and one that joins it: cross-linked
+  mmetest::writeBytes(image, bytes);
+  const auto r = term::parseOptions({"--drive", "A=" + image.string()});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(term::imageDriveNotices(r.options),
+            std::vector<std::string>{"mme: A: " + image.string() +
+                                     ": the image is damaged: two chains are cross-linked at "
+                                     "cluster 2; the drive is read-only"});
 }
 
 }  // namespace

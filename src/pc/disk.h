@@ -86,13 +86,13 @@ class Disk {
   Disk& operator=(const Disk&) = delete;
 
   void mapDrive(int drive, std::filesystem::path directory);
-  // How the host directories of every drive spell DOS names; their bytes by default.
-  void spellHostNamesWith(HostNameSpelling spelling) { spelling_ = std::move(spelling); }
   // A drive on the FAT volume of a disk image (see fat::locateVolume for `partition`): its
   // root directory's files. False, with why, when the image holds no volume; true with a
   // message when the drive is read-only (the image may not be written, or is damaged).
   bool mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
                 std::string& message);
+  // How the host directories of every drive spell DOS names; their bytes by default.
+  void spellHostNamesWith(HostNameSpelling spelling) { spelling_ = std::move(spelling); }
   void unmapDrive(int drive);
   bool mapped(int drive) const;
   // The host directory of a drive; none for a drive on an image.
@@ -219,8 +219,8 @@ class Disk {
   void releaseShieldWhenDone();
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
-  HostNameSpelling spelling_;
   std::array<std::shared_ptr<ImageDrive>, kDriveCount> images_;
+  HostNameSpelling spelling_;
   int current_ = 2;
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;

@@ -2,10 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace mmetest {
 
@@ -127,8 +127,28 @@ int fsckVolume(const fs::path& image, const ImageKind& kind, std::string& report
 }
 
 std::vector<uint8_t> readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void restoreBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  const std::vector<uint8_t> now = readBytes(file);
+  if (now.size() != bytes.size()) return writeBytes(file, bytes);
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  constexpr size_t kBlock = 4096;
+  for (size_t at = 0; at < bytes.size(); at += kBlock) {
+    const size_t n = std::min(kBlock, bytes.size() - at);
+    if (std::equal(bytes.begin() + static_cast<ptrdiff_t>(at),
+                   bytes.begin() + static_cast<ptrdiff_t>(at + n),
+                   now.begin() + static_cast<ptrdiff_t>(at)))
+      continue;
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::streamsize>(n));
+  }
 }
 
 void writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {

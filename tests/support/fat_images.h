@@ -39,5 +39,8 @@ int fsckVolume(const std::filesystem::path& image, const ImageKind& kind, std::s
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+// The file made `bytes` again by writing only the blocks that differ, so that a large sparse
+// image stays cheap.
+void restoreBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 
 }  // namespace mmetest
