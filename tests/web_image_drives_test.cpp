@@ -40,8 +40,8 @@ struct FakePage : web::ImagePage {
 std::vector<uint8_t> floppy() {
   // Each test its own file: ctest runs them side by side.
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path image = fs::path(testing::TempDir()) /
-                         (std::string("web_image_drives_") + test->name() + ".img");
+  const fs::path image =
+      fs::path(testing::TempDir()) / (std::string("web_image_drives_") + test->name() + ".img");
   const mmetest::ImageKind kind{"1.44 MB", "", 1440, 0};
   EXPECT_TRUE(mmetest::makeImage(image, kind)) << "mkfs.fat";
   auto bytes = mmetest::readBytes(image);
@@ -122,7 +122,10 @@ TEST_F(ImageDrivesTest, TheDrivesFollowThePage) {
   const Case cases[] = {
       {"a second image is B:", {1, 8, false, floppy()}, true, true, R"({"files":[])"},
       {"no FAT volume: the drive stays unmapped, and the page hears why",
-       {1, 9, false, std::vector<uint8_t>(512 * 40)}, true, false, R"({"error":)"},
+       {1, 9, false, std::vector<uint8_t>(512 * 40)},
+       true,
+       false,
+       R"({"error":)"},
       {"A: taken away", {0, 0, true, {}}, false, false, nullptr},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,14 @@ export function openDatabase() {
     for (const name of [STORE, IMAGES])
       if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name);
   };
-  return request(r);
+  const opened = request(r);
+  // A tab of an older edition holds the old database open: it waits for that tab.
+  r.onblocked = () => say('Another tab runs an older edition of this page: close it, and this one starts.');
+  // A newer edition in another tab may upgrade it: this tab lets go, and its next keep fails.
+  return opened.then((db) => {
+    db.onversionchange = () => db.close();
+    return db;
+  });
 }
 
 // Each file of the drive by name: { bytes, time }.

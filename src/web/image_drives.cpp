@@ -4,24 +4,14 @@
 
 #include "fat/volume.h"
 #include "web/dos_spelling.h"
+#include "web/page_contract.h"
 
 namespace web {
 
 namespace {
 
-// `text` as a JSON string (the page's spelling is UTF-8; control characters never occur in
-// DOS names or in the reasons).
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 std::string errorJson(const std::string& why) {
-  return R"({"error":)" + quoted(why) + "}";
+  return R"({"error":)" + jsonString(why) + "}";
 }
 
 }  // namespace
@@ -33,10 +23,10 @@ std::string imageListing(PageImage& device, const std::string& readOnly) {
   std::string files;
   for (const fat::FileInfo& file : volume->rootFiles()) {
     if (!files.empty()) files += ',';
-    files += R"({"name":)" + quoted(hostNameFromDosName(file.name)) +
-             R"(,"size":)" + std::to_string(file.size) + "}";
+    files += R"({"name":)" + jsonString(hostNameFromDosName(file.name)) + R"(,"size":)" +
+             std::to_string(file.size) + "}";
   }
-  return R"({"files":[)" + files + R"(],"readOnly":)" + quoted(readOnly) + "}";
+  return R"({"files":[)" + files + R"(],"readOnly":)" + jsonString(readOnly) + "}";
 }
 
 void ImageDrives::take(ImagePage& page, pc::Disk& disk) {
