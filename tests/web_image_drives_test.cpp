@@ -122,7 +122,7 @@ TEST_F(ImageDrivesTest, TheDrivesFollowThePage) {
   const Case cases[] = {
       {"a second image is B:", {1, 8, false, floppy()}, true, true, R"({"files":[])"},
       {"no FAT volume: the drive stays unmapped, and the page hears why",
-       {1, 9, false, std::vector<uint8_t>(512 * 40)},
+       {1, 9, false, std::vector<uint8_t>(size_t{512} * 40)},
        true,
        false,
        R"({"error":)"},
@@ -142,9 +142,9 @@ TEST_F(ImageDrivesTest, TheDrivesFollowThePage) {
 }
 
 TEST(PageImageTest, ChunksAreTheWrittenSectorsAndPutBackUndoesThem) {
-  std::vector<uint8_t> bytes(3 * web::kImageChunkSize, 0x11);
+  std::vector<uint8_t> bytes(size_t{3} * web::kImageChunkSize, 0x11);
   web::PageImage image(bytes);
-  const std::vector<uint8_t> sectors(2 * fat::kSectorSize, 0x22);
+  const std::vector<uint8_t> sectors(size_t{2} * fat::kSectorSize, 0x22);
   // The last sector of chunk 0 and the first of chunk 1, then chunk 2 twice.
   const uint64_t perChunk = web::kImageChunkSize / fat::kSectorSize;
   ASSERT_TRUE(image.write(perChunk - 1, 2, sectors.data()));
@@ -159,7 +159,7 @@ TEST(PageImageTest, ChunksAreTheWrittenSectorsAndPutBackUndoesThem) {
   image.kept();
   EXPECT_TRUE(image.changedChunks().empty());
   image.putBack();
-  EXPECT_EQ(image.bytes()[5 * fat::kSectorSize], 0x22) << "what was kept stays";
+  EXPECT_EQ(image.bytes()[size_t{5} * fat::kSectorSize], 0x22) << "what was kept stays";
 }
 
 }  // namespace
