@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { serve } from './server.js';
+import { serve } from '../../scripts/serve_web.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const WEB_DIR = process.env.MME_WEB_DIR || join(here, '..', '..', 'build-web', 'web');
