@@ -1,7 +1,8 @@
 # The browser edition (the web preset, Emscripten): build-web/web/ holds the static page,
-# index.html, page.js, the font and mme.js with mme.wasm, the app's manifest and icons and
-# the service worker that keeps them offline, each with its precompressed forms (NAME.br,
-# NAME.gz), which any web server can host (scripts/serve_web.mjs sends the compressed ones).
+# index.html, the page's modules (web/*.js), the font and mme.js with mme.wasm, the app's
+# manifest and icons and the service worker that keeps them offline, each with its
+# precompressed forms (NAME.br, NAME.gz), which any web server can host (scripts/
+# serve_web.mjs sends the compressed ones).
 set(MME_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
 # The stack a wait saves, measured at the deepest nesting of boxes (the list panel picking a
@@ -37,7 +38,12 @@ add_custom_command(
   COMMENT "Making the page's font from ${MME_CONSOLE_FONT}"
   VERBATIM)
 
-set(MME_PAGE_FILES index.html page.js manifest.webmanifest)
+# The page's modules, one concern each; main.js starts them. The service worker is no
+# module of the page: the build writes it (below).
+file(GLOB MME_PAGE_MODULES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/web
+     ${PROJECT_SOURCE_DIR}/web/*.js)
+list(REMOVE_ITEM MME_PAGE_MODULES service_worker.js)
+set(MME_PAGE_FILES index.html manifest.webmanifest ${MME_PAGE_MODULES})
 set(MME_PAGE_OUTPUTS)
 foreach(file ${MME_PAGE_FILES})
   add_custom_command(OUTPUT ${MME_WEB_OUT}/${file}
