@@ -101,7 +101,8 @@ async function answer(root, req, res) {
   res.writeHead(200, headers).end(body);
 }
 
-// Serves `root` on `host`:`port` (0: a free port); resolves to { url, close }.
+// Serves `root` on `host`:`port` (0: a free port); resolves to { url, close, bytesSent },
+// bytesSent() counting every byte the server has written, headers and all.
 export function serve(root, { port = 0, host = '127.0.0.1' } = {}) {
   const top = resolve(root);
   const server = createServer((req, res) => {
@@ -110,12 +111,23 @@ export function serve(root, { port = 0, host = '127.0.0.1' } = {}) {
       res.end(`${e.message}\n`);
     });
   });
+  const sockets = new Set();
+  let closedBytes = 0;
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => {
+      closedBytes += socket.bytesWritten;
+      sockets.delete(socket);
+    });
+  });
+  const bytesSent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, closedBytes);
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {
       const address = server.address();
       resolvePromise({
         url: `http://${host}:${address.port}/`,
+        bytesSent,
         // Ends every connection too, so that a browser finds the server gone at once.
         close: () => new Promise((r) => {
           server.close(r);

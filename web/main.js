@@ -9,6 +9,7 @@ import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
 import { Input, offerFullScreen } from './input.js';
 import { say } from './message.js';
+import { keepForOffline } from './offline.js';
 import { Screen, fitScreen, showOver } from './screen.js';
 import { Speaker } from './speaker.js';
 import { TryOutLog } from './tryout.js';
@@ -96,10 +97,12 @@ async function start() {
   const folder = new FolderDrive();
   const disks = new Disks(drive, folder);
   const panel = new FilePanel(disks);
-  panel.listen();
   const screen = new Screen(canvas, new Uint8Array(font), params.has('mono'));
   hooks.screen = screen;
   const tryOut = tryName ? new TryOutLog(tryName) : null;
+  // The try-out reads drive C: but offers none of the editor's ways to its files.
+  if (tryOut) tryOut.show();
+  else panel.listen();
   const page = pageFor({ screen, disks, panel, tryOut });
   await createMme({
     page,
@@ -116,8 +119,8 @@ async function start() {
     printErr: (text) => console.warn(text),
   });
   panel.show();
-  if (tryOut) tryOut.show();
   canvas.focus();
+  keepForOffline();
 }
 
 input.listen();

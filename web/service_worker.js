@@ -25,11 +25,11 @@ self.addEventListener('activate', (event) => {
 });
 
 // The page itself (with any query: ?try=, ?mono) is index.html; a file the build did not
-// make comes from the network.
+// make comes from the network, and so does everything once a newer worker has dropped this
+// one's cache (looked into by name: opening it would make it again).
 async function answer(request) {
-  const cache = await caches.open(CACHE);
   const navigation = request.mode === 'navigate';
-  const kept = await cache.match(navigation ? 'index.html' : request, { ignoreSearch: navigation });
+  const kept = await caches.match(navigation ? 'index.html' : request, { cacheName: CACHE, ignoreSearch: navigation });
   return kept || fetch(request);
 }
 

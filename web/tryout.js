@@ -12,8 +12,10 @@ export class TryOutLog {
     this.lines.push(text);
   }
 
-  // The page as the try-out's: its title, its texts, the log's download.
+  // The page as the try-out's: its title, its texts, the log's download; the drives' files,
+  // their uploads and the editor's help are not its own.
   show() {
+    for (const id of ['drive', 'folder', 'help']) document.getElementById(id).hidden = true;
     document.getElementById('log').hidden = false;
     const link = document.getElementById('log-download');
     link.download = this.imageName.replace(/\.TMU$/i, '') + '.LOG';

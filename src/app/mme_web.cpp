@@ -25,8 +25,9 @@ std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::st
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(
-          path, {dosName, "load it in the editor and save it: Save writes its image too"}, image,
-          error))
+          path,
+          {dosName, "load it as a .TMT file in the editor and save it: Save writes its image"},
+          image, error))
     return error;
   tryout::TryOutConfig config{dosName, [&page](const std::string& line) { page.logLine(line); },
                               nullptr};

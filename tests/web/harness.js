@@ -24,11 +24,11 @@ export function fixtureScreen(name) {
   return fixture(name).toString('utf8').split('\n').slice(1, 26);
 }
 
-// One browser with a fresh profile, the page served on 127.0.0.1.
-export async function startBrowser() {
+// One browser with a fresh profile, the page (or the folder `root`) served on 127.0.0.1.
+export async function startBrowser(root = WEB_DIR) {
   const profile = mkdtempSync(join(tmpdir(), 'mme-web-profile-'));
   const downloads = mkdtempSync(join(tmpdir(), 'mme-web-downloads-'));
-  const server = await serve(WEB_DIR);
+  const server = await serve(root);
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
