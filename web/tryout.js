@@ -23,9 +23,10 @@ export class TryOutLog {
       e.preventDefault();
       download(link.download, this.lines.map((line) => line + '\n').join(''), 'text/plain');
     });
-    document.title = `mme — try ${this.imageName}`;
+    // Named as the PC names it: the page's files are on its drive C:.
+    document.title = `mme — try C:${this.imageName}`;
     document.getElementById('about-editor').hidden = true;
-    document.getElementById('try-name').textContent = this.imageName;
+    document.getElementById('try-name').textContent = `C:${this.imageName}`;
     document.getElementById('about-try').hidden = false;
   }
 }

@@ -216,6 +216,7 @@ test('the try-out names its file as the PC does, and shows only what applies to 
     } else {
       await waitForText(tab.page, 24, c.status);
     }
+    assert.equal(await tab.page.title(), `mme \u2014 try C:${c.query.slice('?try='.length)}`);
     const shown = await tab.page.$$eval('#panel > section, #panel > details', (all) => all.filter((e) => !e.hidden).map((e) => e.id));
     assert.deepEqual(shown, ['about', 'log', 'keys'], `${c.query}: no drive, upload or editor help`);
     assertNoProblems(tab);
