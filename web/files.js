@@ -28,10 +28,11 @@ function fileItem(name, size) {
 }
 
 export class FilePanel {
-  // `isDosName` is the program's rule, known once it has started.
-  constructor(disks) {
+  // `transferred` is told when a download, an upload or the folder's reading is done.
+  constructor(disks, transferred) {
     this.disks = disks;
-    this.isDosName = null;
+    this.transferred = transferred;
+    this.isDosName = null;  // the program's rule, known once it has started
     disks.changed = () => this.show();
   }
 
@@ -61,6 +62,7 @@ export class FilePanel {
       link.addEventListener('click', (e) => {
         e.preventDefault();
         download(name, drive.read(name));
+        this.transferred();
       });
       li.append(link);
       if (/\.TMU$/i.test(name)) {
@@ -109,6 +111,7 @@ export class FilePanel {
     } else if (refused.length) {
       say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
     }
+    this.transferred();
   }
 
   async chooseFolder() {
@@ -117,6 +120,7 @@ export class FilePanel {
       await this.disks.chooseFolder(this.isDosName);
       document.getElementById('folder-name').textContent = `is the folder ${this.disks.folder.handle.name}`;
       say('');
+      this.transferred();
     } catch (e) {
       if (e.name !== 'AbortError') say(`No folder for drive D:: ${e.message}`);
     }
