@@ -52,7 +52,7 @@ function pageFor({ disks, panel, tryOut }) {
       try {
         const contract = agree(json);
         input.start(contract);
-        panel.start(contract.isDosName);
+        panel.start(contract);
         return '';
       } catch (e) {
         return e.message;
@@ -69,6 +69,7 @@ function pageFor({ disks, panel, tryOut }) {
     readingKeys: (reading) => input.readingKeys(reading),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
+      disks.settled();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
