@@ -48,8 +48,8 @@ const imageOf = (name, files) => {
 };
 
 export class FilePanel {
-  // `transferred` is told when a download, an upload or the folder's reading is done; `rule`
-  // is the program's contract (web/contract.js), known once it has started.
+  // `rule` is the program's contract (web/contract.js), known once it has started;
+  // `transferred` is told when a download, an upload or the folder's reading is done.
   constructor(disks, transferred) {
     this.disks = disks;
     this.transferred = transferred;
