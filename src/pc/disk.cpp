@@ -30,7 +30,7 @@ std::string upper(std::string s) {
 bool dosNameChar(unsigned char c) {
   if (c >= 0x80) return true;
   if (std::isalnum(c)) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+  return c != '\0' && std::strchr(kDosNamePunctuation, c) != nullptr;
 }
 
 // A name in the 11-character form of a directory entry: base padded to 8, extension to 3.
@@ -62,7 +62,8 @@ bool isValidDosName(const std::string& name) {
   const auto dot = name.find('.');
   const std::string base = name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (base.empty() || base.size() > kDosBaseLength || ext.size() > kDosExtensionLength)
+    return false;
   if (ext.find('.') != std::string::npos) return false;
   auto valid = [](const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return dosNameChar(c); });

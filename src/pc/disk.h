@@ -19,6 +19,12 @@ constexpr int kDriveCount = 26;
 constexpr int kDtaSize = 43;
 constexpr int kDtaNameOffset = 30;
 
+// A DOS file name: a base of 1-8 characters, then a '.' and an extension of 0-3; each
+// character a letter, a digit, a byte from 0x80 or one of these.
+constexpr size_t kDosBaseLength = 8;
+constexpr size_t kDosExtensionLength = 3;
+constexpr const char* kDosNamePunctuation = "!#$%&'()-@^_`{}~";
+
 // Whether `name` is a file name DOS would take: a base of 1-8 and an extension of 0-3
 // characters DOS allows, no path, no second '.'.
 bool isValidDosName(const std::string& name);
