@@ -73,6 +73,14 @@ struct IsolatedRun {
     } catch (const pc::PowerOff&) {
     }
   }
+  // Saves as MENU over an old pair ("old text", "old image"), `fault` set just before the
+  // confirmation is answered.
+  void saveOverOldPair(const std::function<void(pc::Machine&)>& fault) {
+    dir.write("MENU.TMT", "old text");
+    dir.write("MENU.TMU", "old image");
+    host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(fault).click(Button::Left);
+    run();
+  }
   int fileCount() const {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
@@ -219,10 +227,7 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IsolatedRun r;
-    r.dir.write("MENU.TMT", "old text");
-    r.dir.write("MENU.TMU", "old image");
-    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
-    r.run();
+    r.saveOverOldPair(c.fault);
     EXPECT_EQ(r.messages, c.messages);
     EXPECT_EQ(r.dir.read("MENU.TMT"), "old text");
     EXPECT_EQ(r.dir.read("MENU.TMU"), "old image");
@@ -267,10 +272,7 @@ TEST_F(FileBoxTest, AFailedRollbackSaysWhatTheDriveHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IsolatedRun r;
-    r.dir.write("MENU.TMT", "old text");
-    r.dir.write("MENU.TMU", "old image");
-    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
-    r.run();
+    r.saveOverOldPair(c.fault);
     EXPECT_EQ(r.messages, c.messages);
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
@@ -289,11 +291,7 @@ TEST_F(FileBoxTest, AFullDiskAtAnyByteOfTheSaveLeavesTheOldFiles) {
   for (long budget = 0; budget < 400; budget += 3) {
     SCOPED_TRACE(budget);
     IsolatedRun r;
-    r.dir.write("MENU.TMT", "old text");
-    r.dir.write("MENU.TMU", "old image");
-    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13});
-    r.host.act([budget](pc::Machine& m) { m.disk.failWritesAfter(budget); }).click(Button::Left);
-    r.run();
+    r.saveOverOldPair([budget](pc::Machine& m) { m.disk.failWritesAfter(budget); });
     const bool saved = r.messages.empty();
     if (!saved) {
       EXPECT_EQ(r.messages, std::vector<std::string>{kAbortSave});
