@@ -34,6 +34,7 @@ std::string whereFileStands(const pc::FileAfterFailedCommit& file) {
 std::vector<std::string> unrestoredSaveMessages(
     const std::vector<pc::FileAfterFailedCommit>& files) {
   std::vector<std::string> lines;
+  lines.reserve(files.size());
   for (const pc::FileAfterFailedCommit& file : files)
     lines.push_back(fitted(whereFileStands(file)));
   return lines;
