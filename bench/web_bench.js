@@ -1,5 +1,6 @@
 // The browser edition's figures, measured in headless Chromium: the page's sizes, the time
-// to the first frame, input to frame, idle CPU. Reported, never asserted.
+// to the first frame (in the tests' window, a phone's and a 4K one), input to frame, idle
+// CPU. Reported, never asserted.
 //   node bench/web_bench.js     (after scripts/web.sh build; scripts/web.sh bench does both)
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -28,14 +29,24 @@ console.log(`  ${'all'.padEnd(16)} ${kb(raw).padStart(10)} ${kb(zipped).padStart
 
 const session = await startBrowser();
 try {
-  const firsts = [];
-  for (let i = 0; i < 5; ++i) {
-    const context = await session.browser.createBrowserContext();
-    const tab = await openPage(session, '', context);
-    firsts.push(await tab.page.evaluate(() => window.mmeTest?.firstFrame));
-    await context.close();
+  // The tests' window, a phone's and a 4K one: the screen's backing store grows with them.
+  const VIEWPORTS = [
+    { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false },
+    { width: 390, height: 844, deviceScaleFactor: 3, mobile: true },
+    { width: 3840, height: 2160, deviceScaleFactor: 2, mobile: false },
+  ];
+  for (const viewport of VIEWPORTS) {
+    const firsts = [];
+    for (let i = 0; i < 5; ++i) {
+      const context = await session.browser.createBrowserContext();
+      const tab = await openPage(session, '', context,
+        (cdp) => cdp.send('Emulation.setDeviceMetricsOverride', viewport));
+      firsts.push(await tab.page.evaluate(() => window.mmeTest.firstFrame));
+      await context.close();
+    }
+    const at = `${viewport.width} x ${viewport.height} at pixel ratio ${viewport.deviceScaleFactor}`;
+    console.log(`first frame after navigation, ${at}: median ${median(firsts).toFixed(0)} ms of ${firsts.length} loads (${firsts.map((f) => f.toFixed(0)).join(', ')})`);
   }
-  console.log(`first frame after navigation: median ${median(firsts).toFixed(0)} ms of ${firsts.length} loads (${firsts.map((f) => f.toFixed(0)).join(', ')})`);
 
   const context = await session.browser.createBrowserContext();
   const { page, cdp } = await openPage(session, '', context);
