@@ -64,7 +64,7 @@ check_tidy() {
   # The tests, fuzzers and benchmark are configured too, so that they are checked as well;
   # configuring writes the generated headers, and nothing needs building.
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DMME_CHECKS=ON -DMME_TESTS=ON -DMME_FUZZ=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DMME_CHECKS=ON -DMME_TESTS=ON -DMME_FUZZ=ON \
     -DMME_BENCH=ON >"$scratch/configure.txt" 2>&1 || {
     cat "$scratch/configure.txt"
     return 1
