@@ -238,6 +238,32 @@ TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
   EXPECT_TRUE(machine.keyboard.empty());
 }
 
+// st sends its Del as CSI P, and kitty its F1 once its protocol is on: the terminal's answer
+// to the query decides. st's Ctrl+Del, CSI M, is no mouse report: the bytes after it are keys.
+TEST_F(HostOnPty, CsiPIsDelUntilTheKittyProtocolIsOn) {
+  std::vector<int> got;
+  auto readKeys = [&](size_t count) {
+    return pumpFor(
+        std::to_string(count) + " key codes", [&] { return got.size() >= count; },
+        [&] {
+          machine.keyboard.notePoll();
+          host.pump(machine, false);
+          for (int c; (c = machine.keyboard.readConsoleChar()) >= 0;) got.push_back(c);
+        });
+  };
+  send("\x1b[P\x1b[M.");
+  ASSERT_TRUE(readKeys(5));
+  EXPECT_EQ(got, (std::vector<int>{0, 0x53, 0, 0x93, '.'})) << "Del, Ctrl+Del, '.'";
+  got.clear();
+  send("\x1b[?1u");
+  ASSERT_TRUE(pumpFor(
+      "the kitty answer read", [&] { return unread() == 0; }, [&] { host.pump(machine, false); }));
+  host.pump(machine, false);
+  send("\x1b[P");
+  ASSERT_TRUE(readKeys(2));
+  EXPECT_EQ(got, (std::vector<int>{0, 0x3B})) << "F1";
+}
+
 // A button held when the process was stopped may have been let go meanwhile: after the
 // continue it is up, and the next press counts.
 TEST_F(HostOnPty, ContinueAfterAStopReleasesHeldButtons) {
