@@ -89,6 +89,10 @@ const std::vector<Case> kCases = {
     {"box line", "\xe2\x94\x82", {key(0xB3)}},
     {"euro sign has no code", "\xe2\x82\xac", {}},
     {"stray continuation byte", "\x80z", {key('z')}},
+    {"overlong form dropped", "\xc0\xafz", {key('z')}},
+    {"overlong three-byte form dropped", "\xe0\x82\x82z", {key('z')}},
+    {"surrogate dropped", "\xed\xa0\x80z", {key('z')}},
+    {"broken sequence keeps the byte after it", "\xe2\x94z", {key('z')}},
     // The pictures of the control codes are characters, never Esc, Enter, Bell or Backspace.
     {"arrow glyph typed", "\xe2\x86\x90z", {key('z')}},
     {"note glyph typed", "\xe2\x99\xaa", {}},

@@ -10,7 +10,7 @@
 #include "formats/source_resolver.h"
 #include "formats/source_tokenizer.h"
 #include "formats/target_kinds.h"
-#include "formats/visible_text.h"
+#include "model/visible_text.h"
 #include "model/cp437.h"
 
 namespace mme {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/cp437.h"
+#include "model/utf8.h"
 #include "pc/key_codes.h"
 
 namespace term {
@@ -514,25 +515,12 @@ Parsed parseEscape(std::string_view s, bool alone, const InputDialect& dialect) 
   return complete(2, keyEvent(27), keyEvent(plainByteKey(next)));
 }
 
-// The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
-size_t utf8Length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
+// A character typed or pasted; the bytes of a broken sequence are dropped.
 Parsed parseUtf8(std::string_view s) {
-  const size_t length = utf8Length(static_cast<unsigned char>(s[0]));
-  if (length == 0) return complete(1);
-  char32_t ch = static_cast<unsigned char>(s[0]) & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return {};
-    const unsigned char b = static_cast<unsigned char>(s[k]);
-    if ((b & 0xC0) != 0x80) return complete(k);  // broken: drop the bytes so far
-    ch = ch << 6 | (b & 0x3F);
-  }
-  return complete(length, characterKey(ch));
+  const mme::Utf8Char c = mme::decodeUtf8(s);
+  if (c.status == mme::Utf8Char::Status::Incomplete) return {};
+  if (!c.ok()) return complete(c.length);
+  return complete(c.length, characterKey(c.ch));
 }
 
 // What a pending Esc may still become decides itself by the timeout: Esc, Alt+O, Alt+P, two

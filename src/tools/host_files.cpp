@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "formats/visible_text.h"
+#include "model/visible_text.h"
 
 namespace mmetool {
 

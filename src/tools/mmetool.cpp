@@ -25,7 +25,7 @@
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
-#include "formats/visible_text.h"
+#include "model/visible_text.h"
 #include "model/checks.h"
 #include "model/document.h"
 #include "model/version.h"

@@ -575,25 +575,35 @@ Parsed parseEscape(std::string_view s, bool alone, const term::InputDialect& dia
   return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
 }
 
-// The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
-size_t utf8Length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
+// Unicode's table of well-formed UTF-8: the lead bytes of each row, the range of the byte
+// after them, and the sequence's length; every later byte is 80-BF.
+struct WellFormedRow {
+  unsigned char leadLow, leadHigh, secondLow, secondHigh;
+  size_t length;
+};
+constexpr WellFormedRow kWellFormed[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
 
+// A character typed or pasted; the bytes of a broken sequence, up to the first that does not
+// fit, are dropped.
 Parsed parseUtf8(std::string_view s) {
-  const size_t length = utf8Length(static_cast<unsigned char>(s[0]));
-  if (length == 0) return complete(1);
-  char32_t ch = static_cast<unsigned char>(s[0]) & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length; ++k) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const WellFormedRow* row = nullptr;
+  for (const WellFormedRow& r : kWellFormed)
+    if (lead >= r.leadLow && lead <= r.leadHigh) row = &r;
+  if (row == nullptr) return complete(1);
+  char32_t ch = lead & (0x3F >> (row->length - 1));
+  for (size_t k = 1; k < row->length; ++k) {
     if (k >= s.size()) return {};
-    const unsigned char b = static_cast<unsigned char>(s[k]);
-    if ((b & 0xC0) != 0x80) return complete(k);  // broken: drop the bytes so far
+    const auto b = static_cast<unsigned char>(s[k]);
+    const bool fits = k == 1 ? b >= row->secondLow && b <= row->secondHigh : (b & 0xC0) == 0x80;
+    if (!fits) return complete(k);
     ch = ch << 6 | (b & 0x3F);
   }
-  return complete(length, characterKey(ch));
+  return complete(row->length, characterKey(ch));
 }
 
 // What a pending Esc may still become decides itself by the timeout: Esc, Alt+O, Alt+P, two
