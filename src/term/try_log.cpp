@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "model/visible_text.h"
+
 namespace term {
 
 namespace {
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr size_t kFlushAt = size_t{64} * 1024;
 
 std::string cannotWrite(const std::string& path, const std::string& reason) {
-  return path + ": cannot write (" + reason + ")";
+  return mme::visibleText(path) + ": cannot write (" + reason + ")";
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -118,7 +120,7 @@ bool TryLog::open(const std::string& path, const std::string& imagePath, std::st
       return false;
     }
     if (haveImage && sameFile(st, image)) {
-      error = path + ": --try-log would write over the image it tries";
+      error = mme::visibleText(path) + ": --try-log would write over the image it tries";
       return false;
     }
     fd_ = ::fcntl(*stream, F_DUPFD_CLOEXEC, 3);
@@ -132,7 +134,7 @@ bool TryLog::open(const std::string& path, const std::string& imagePath, std::st
     return false;
   }
   if (exists && haveImage && sameFile(st, image)) {
-    error = path + ": --try-log would write over the image it tries";
+    error = mme::visibleText(path) + ": --try-log would write over the image it tries";
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) {

@@ -10,13 +10,14 @@
 
 #include "formats/file_kinds.h"
 #include "formats/menu_image.h"
+#include "model/visible_text.h"
 
 namespace tryout {
 
 namespace {
 
 std::string cannotRead(const std::string& path, int error) {
-  return path + ": cannot read (" + std::strerror(error) + ")";
+  return mme::visibleText(path) + ": cannot read (" + std::strerror(error) + ")";
 }
 
 // Reads up to bytes.size() bytes; the count read, or -1 with errno.
@@ -59,16 +60,17 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
   }
   bytes.resize(static_cast<size_t>(got));
   if (bytes.size() > mme::kMaxImageSize) {
-    error = path + ": too large (over " + std::to_string(mme::kMaxImageSize) +
+    error = mme::visibleText(path) + ": too large (over " + std::to_string(mme::kMaxImageSize) +
             " bytes, more than any valid file)";
     return false;
   }
   if (const auto fault = mme::readImage(bytes, image)) {
+    const std::string shown = mme::visibleText(path);
     if (mme::looksLikeMenuText(bytes))
       error =
-          path + ": looks like a menu text file (compile it first: mmetool compile " + path + ")";
+          shown + ": looks like a menu text file (compile it first: mmetool compile " + shown + ")";
     else
-      error = path + ": not a well-formed image: " + fault->text();
+      error = shown + ": not a well-formed image: " + fault->text();
     return false;
   }
   return true;
