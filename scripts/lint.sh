@@ -110,8 +110,9 @@ check_tidy() {
 check_js() {
   scripts/node_modules.sh || return 1
   local files
-  files=$(git ls-files 'web/*.js' 'tests/web/*.js' 'bench/*.js' | wc -l)
-  git ls-files -z 'web/*.js' 'tests/web/*.js' 'bench/*.js' |
+  local js=('web/*.js' 'web/*.mjs' 'scripts/*.mjs' 'tests/web/*.js' 'bench/*.js')
+  files=$(git ls-files "${js[@]}" | wc -l)
+  git ls-files -z "${js[@]}" |
     xargs -0 tests/web/node_modules/.bin/eslint --config tests/web/eslint.config.js \
       --max-warnings 0 || return 1
   echo "lint.sh: ESLint finds nothing in $files files"
