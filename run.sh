@@ -6,6 +6,7 @@
 #                           127.0.0.1 (port 8080 by default), compressed, until Ctrl+C
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+. "$root/scripts/jobs.sh"
 if [ "${1:-}" = --web ]; then
   port=${2:-8080}
   "$root/scripts/web.sh" build

@@ -9,6 +9,7 @@
 # into the repository. Exits non-zero when a target crashes, hangs or trips a sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 seconds=${1:-300}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null

@@ -5,6 +5,7 @@
 #   scripts/web.sh bench   that, then the page's figures measured in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 # Runs "$@" for at most $1 seconds; past that, says what took too long.
 within() {
   local seconds=$1 what=$2

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/visible_text.h"
+
 namespace term {
 
 const char* const kUsage =
@@ -26,11 +28,12 @@ namespace {
 // "X=DIR": the drive and its directory, made absolute; an error text otherwise.
 std::string addDrive(HostOptions& o, const std::string& value) {
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
-    return "mme: --drive wants X=DIR, not '" + value + "'";
+    return "mme: --drive wants X=DIR, not '" + mme::visibleText(value) + "'";
   const std::filesystem::path dir = value.substr(2);
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec))
-    return "mme: --drive " + value.substr(0, 1) + ": '" + dir.string() + "' is no directory";
+    return "mme: --drive " + value.substr(0, 1) + ": '" + mme::visibleText(dir.string()) +
+           "' is no directory";
   const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
   o.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
                         ec ? dir : absolute);
@@ -40,7 +43,9 @@ std::string addDrive(HostOptions& o, const std::string& value) {
 // A name that is no option: the one file to open.
 std::string addFile(HostOptions& o, const std::string& name) {
   if (name.empty()) return "mme: an empty name names no file";
-  if (!o.file.empty()) return "mme: one file at a time, not '" + o.file + "' and '" + name + "'";
+  if (!o.file.empty())
+    return "mme: one file at a time, not '" + mme::visibleText(o.file) + "' and '" +
+           mme::visibleText(name) + "'";
   o.file = name;
   return {};
 }
@@ -49,7 +54,7 @@ std::string addFile(HostOptions& o, const std::string& name) {
 std::string checkTogether(HostOptions& o) {
   if (!o.tryLog.empty() && o.tryImage.empty()) return "mme: --try-log goes with --try FILE.TMU";
   if (!o.file.empty() && !o.tryImage.empty())
-    return "mme: --try takes its image alone, not '" + o.file + "' as well";
+    return "mme: --try takes its image alone, not '" + mme::visibleText(o.file) + "' as well";
   if (!o.file.empty() && !o.help && !o.version) return resolveStartFile(o.file, o.drives, o.start);
   return {};
 }
@@ -79,11 +84,11 @@ std::string readArgument(HostOptions& o, const std::vector<std::string>& args, s
     error = addDrive(o, a.substr(8));
   } else if (a == "--try" || a == "--try-log") {
     if (i + 1 >= args.size() || args[i + 1].empty())
-      error = "mme: " + a + " wants a file";
+      error = "mme: " + a + " wants a file";  // a is one of the two options
     else
       (a == "--try" ? o.tryImage : o.tryLog) = args[++i];
   } else {
-    error = "mme: unknown option '" + a + "' (try --help)";
+    error = "mme: unknown option '" + mme::visibleText(a) + "' (try --help)";
   }
   return error;
 }

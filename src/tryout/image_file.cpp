@@ -10,6 +10,7 @@
 
 #include "formats/file_kinds.h"
 #include "formats/menu_image.h"
+#include "model/visible_text.h"
 
 namespace tryout {
 
@@ -75,8 +76,10 @@ bool loadImageFile(const std::string& path, const ImageFileNaming& naming,
   return true;
 }
 
+// The path as the user typed it, quoted so that no character of it can steer the terminal.
 bool loadImageFile(const std::string& path, mme::ImageContents& image, std::string& error) {
-  return loadImageFile(path, {path, "compile it first: mmetool compile " + path}, image, error);
+  const std::string shown = mme::visibleText(path);
+  return loadImageFile(path, {shown, "compile it first: mmetool compile " + shown}, image, error);
 }
 
 }  // namespace tryout
