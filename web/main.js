@@ -10,6 +10,7 @@ import { hooks } from './hooks.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
 import { say } from './message.js';
+import { keepForOffline } from './offline.js';
 import { Screen, showOver } from './screen.js';
 import { Speaker } from './speaker.js';
 import { TryOutLog } from './tryout.js';
@@ -99,9 +100,11 @@ async function start() {
   const folder = new FolderDrive();
   const disks = new Disks(drive, folder);
   const panel = new FilePanel(disks, () => layout.revealScreen());
-  panel.listen();
   screen.useFont(new Uint8Array(font));
   const tryOut = tryName ? new TryOutLog(tryName) : null;
+  // The try-out reads drive C: but offers none of the editor's ways to its files.
+  if (tryOut) tryOut.show();
+  else panel.listen();
   const page = pageFor({ disks, panel, tryOut });
   await createMme({
     page,
@@ -118,8 +121,8 @@ async function start() {
     printErr: (text) => console.warn(text),
   });
   panel.show();
-  if (tryOut) tryOut.show();
   canvas.focus();
+  keepForOffline();
 }
 
 hooks.screen = screen;

@@ -113,7 +113,8 @@ bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
   events_.clear();
   events_.reserve(pending_.size());
-  const DecodeEnd r = decodeInput(pending_, timedOut, discarding_, events_);
+  const DecodeEnd r =
+      decodeInput(pending_, timedOut, discarding_, events_, terminal_.inputDialect());
   pending_.erase(0, r.consumed);
   discarding_ = r.discarding;
   if (!r.escPending)

@@ -1,5 +1,6 @@
 #include "web/web_host.h"
 
+#include "model/utf8.h"
 #include "web/key_map.h"
 
 namespace web {
@@ -12,15 +13,10 @@ using Kind = PageEvent::Kind;
 // program makes room.
 constexpr int kHeldKeysWait = 10;
 
-// The first character of UTF-8 text.
+// The first character of UTF-8 text; 0 when it begins with none.
 char32_t firstCharacter(const std::string& text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (text.size() < length) return 0;
-  char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) ch = ch << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-  return ch;
+  const mme::Utf8Char c = mme::decodeUtf8(text);
+  return c.ok() ? c.ch : 0;
 }
 
 std::optional<int> keyOf(const PageEvent& e) {
