@@ -1,7 +1,5 @@
 // The input glue both hosts share, one table row per rule: batches of translated events
 // handed to a real machine, read back as the program's polls and key reads see them.
-#include "pc/host_input.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host_input.h"
 #include "pc/machine.h"
 #include "pc/scripted_host.h"
 #include "support/mouse_call.h"
@@ -62,7 +61,7 @@ struct Outcome {
   Cell mickeys;                   // the motion the counters add up
   int bells = 0;
   std::string keysRead{};  // what the keyboard gives, in order
-  int leftPresses = 0;   // function 5's count for the left button
+  int leftPresses = 0;     // function 5's count for the left button
 };
 
 struct GlueCase {
@@ -177,8 +176,7 @@ const GlueCase kCases[] = {
       "",
       pc::kMousePressQueue + 5}},
     {"AButtonHeldWhenTheQueueFillsStillComesUp",
-     {joined({{press(R, 10, 5)}, clicks(pc::kMousePressQueue + 1, L, 10, 5),
-              {release(R, 10, 5)}})},
+     {joined({{press(R, 10, 5)}, clicks(pc::kMousePressQueue + 1, L, 10, 5), {release(R, 10, 5)}})},
      {"1",
       [] {
         std::vector<uint16_t> seen{2};

@@ -41,9 +41,8 @@ void HostInput::take(Machine& machine, const HostEvent& e) {
       break;
     case Kind::Press:
     case Kind::Release:
-      delivered_ =
-          pointer_.button(machine.mouse, e.button, e.kind == Kind::Press, e.col, e.row) ||
-          delivered_;
+      delivered_ = pointer_.button(machine.mouse, e.button, e.kind == Kind::Press, e.col, e.row) ||
+                   delivered_;
       break;
     case Kind::ReleaseAll:
       delivered_ = pointer_.move(machine.mouse, e.col, e.row) || delivered_;

@@ -129,8 +129,8 @@ class MouseDriver {
   std::array<Event, kQueueRoom> events_{};
   size_t firstEvent_ = 0, eventCount_ = 0;
   int pressesQueued_ = 0;
-  uint16_t queuedButtons_ = 0;   // the buttons down once every queued event is seen
-  uint16_t droppedButtons_ = 0;  // buttons whose press was dropped: their release is too
+  uint16_t queuedButtons_ = 0;       // the buttons down once every queued event is seen
+  uint16_t droppedButtons_ = 0;      // buttons whose press was dropped: their release is too
   int lastCol_ = -1, lastRow_ = -1;  // the last cell the host reported, queued or seen
   uint64_t pressesDropped_ = 0;
   std::array<ButtonCount, 3> presses_{}, releases_{};
