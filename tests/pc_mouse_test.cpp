@@ -250,6 +250,9 @@ TEST_F(MouseTest, AFloodOfClicksKeepsWhatTheQueueHoldsAndCountsEveryOne) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), pc::kMousePressQueue);
   EXPECT_LE(seen.size(), size_t{2 * pc::kMousePressQueue + 3}) << "the flood settles at once";
   EXPECT_EQ(seen.back(), 0) << "no button is left down";
+  EXPECT_EQ(machine.mouse.pointerCol(), (kClicks - 1) % 80)
+      << "the pointer went where the device did";
+  EXPECT_EQ(machine.mouse.pointerRow(), 4);
 }
 
 TEST_F(MouseTest, ButtonCountsAreWhereThePcsPointerCouldBe) {

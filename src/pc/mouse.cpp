@@ -77,13 +77,17 @@ bool MouseDriver::queueButton(Button button, bool down, int col, int row, bool a
     lastCol_ = col;
     lastRow_ = row;
   }
+  // A change dropped is no motion dropped: the pointer still goes where the device went, as
+  // the change would have taken it.
   if (dropped) {
     droppedButtons_ &= ~bit;
+    if (atCell) queueMotion(col, row, false);
     return true;
   }
   if (down && pressesQueued_ >= kMousePressQueue) {
     droppedButtons_ |= bit;
     ++pressesDropped_;
+    if (atCell) queueMotion(col, row, true);
     return false;
   }
   queuedButtons_ ^= bit;
