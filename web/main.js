@@ -48,7 +48,7 @@ function pageFor({ screen, disks, panel, tryOut }) {
       try {
         const contract = agree(json);
         input.start(contract);
-        panel.start(contract.isDosName);
+        panel.start(contract);
         return '';
       } catch (e) {
         return e.message;
@@ -64,6 +64,7 @@ function pageFor({ screen, disks, panel, tryOut }) {
     bell: () => speaker.bell(),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
+      disks.settled();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
