@@ -42,7 +42,8 @@ class WebHost : public pc::Host, private pc::PausingHost {
 
   Page& page_;
   std::optional<pc::Frame> shown_;
-  pc::HostInput input_;  // keys and pointer as the page last reported them
+  std::optional<bool> readingKeysShown_;  // as the page was last told
+  pc::HostInput input_;                   // keys and pointer as the page last reported them
 };
 
 }  // namespace web
