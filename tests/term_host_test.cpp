@@ -223,6 +223,32 @@ TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
   EXPECT_EQ(left, std::string(15, 'k'));
 }
 
+// A flood of clicks: the driver keeps what its queue holds, the rest goes with the bell,
+// and the host reads the terminal dry meanwhile.
+TEST_F(HostOnPty, ClicksNobodyPollsForAreDroppedWithTheBell) {
+  mouse(0);
+  std::string clicks;
+  for (int i = 0; i < 500; ++i) clicks += "\x1b[<1;11;6M\x1b[<1;11;6m";
+  send(clicks);
+  EXPECT_TRUE(pumpFor(
+      "the bell, with every report read from the terminal",
+      [&] { return bellHeard && unread() == 0; },
+      [&] {
+        host.pump(machine, false);
+        std::this_thread::sleep_for(1ms);
+      }));
+  int seen = 0;
+  uint16_t last = 0;
+  for (int polls = 0; polls < 100; ++polls) {
+    mouse(4, 80, 40);  // a placement: the next poll comes back at once
+    const uint16_t now = mouse(3).bx;
+    seen += now == 4 && last == 0 ? 1 : 0;
+    last = now;
+  }
+  EXPECT_EQ(seen, pc::kMousePressQueue);
+  EXPECT_EQ(last, 0);
+}
+
 TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {
   send("\x1b");
   ASSERT_TRUE(pumpForAKey());

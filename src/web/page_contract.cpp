@@ -36,9 +36,13 @@ std::string highCharacters() {
 }
 
 std::string deviceNames() {
-  std::string list;
-  for (const char* name : pc::kDosDeviceNames) list += (list.empty() ? "" : ",") + quoted(name);
-  return "[" + list + "]";
+  std::string list = "[";
+  for (const char* name : pc::kDosDeviceNames) {
+    if (list.size() > 1) list += ',';
+    list += quoted(name);
+  }
+  list += ']';
+  return list;
 }
 
 }  // namespace
