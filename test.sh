@@ -10,6 +10,7 @@
 # build-run/.
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/jobs.sh
 scripts/deps.sh test
 passed=()
 report() {
@@ -41,8 +42,8 @@ passed+=("the model and formats tests for a 32-bit target (g++ -m32)")
 
 release=build-release
 cmake -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DMME_WERROR=ON >/dev/null
-cmake --build "$release" -j4
-ctest --test-dir "$release" -j4 --output-on-failure
+cmake --build "$release"
+ctest --test-dir "$release" --output-on-failure
 passed+=("the plain Release build (clang) and its tests")
 
 scripts/web.sh test

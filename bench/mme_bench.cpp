@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -29,6 +30,7 @@
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
 #include "model/document.h"
+#include "pc/disk.h"
 #include "pc/scripted_host.h"
 #include "shell/main_loop.h"
 #include "term/decoder.h"
@@ -183,6 +185,71 @@ void fileFigures() {
   std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
               eighth / first, last / first);
   std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
+}
+
+// One save's two files put on the disk as the editor saves them, and the part of its time
+// that the syncs take, each sync timed from the step before it (the commit hook).
+struct SaveTimes {
+  double total = 0, syncs = 0;
+};
+
+SaveTimes timedSave(pc::Disk& disk, const std::string& image, const std::string& text) {
+  SaveTimes times;
+  auto last = Clock::now();
+  disk.onCommitStep([&](const pc::CommitStep& step) {
+    const auto now = Clock::now();
+    if (step.kind == pc::CommitStep::Kind::SyncFile ||
+        step.kind == pc::CommitStep::Kind::SyncDirectory)
+      times.syncs += std::chrono::duration<double>(now - last).count();
+    last = now;
+  });
+  const auto start = Clock::now();
+  const int handles[] = {disk.createReplacement("BENCH.TMU"), disk.createReplacement("BENCH.TMT")};
+  disk.write(handles[0], image.data(), static_cast<int>(image.size()));
+  disk.write(handles[1], text.data(), static_cast<int>(text.size()));
+  disk.close(handles[0]);
+  disk.close(handles[1]);
+  last = Clock::now();
+  disk.commitReplacements(handles);
+  times.total = std::chrono::duration<double>(Clock::now() - start).count();
+  return times;
+}
+
+// What the syncs of a save cost: saves into a folder beside the working directory (a real
+// disk, not a memory file system), the median of 21.
+void saveFigures() {
+  char folder[] = "mme-bench-save-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return;
+  std::printf("Save: both files written and put in place, synced, median of 21, in ./%s\n", folder);
+  std::printf("%6s %10s %10s %10s %10s %10s %8s\n", "size", "text B", "image B", "save ms",
+              "syncs ms", "the rest", "syncs %");
+  pc::Disk disk;
+  disk.mapDrive(2, std::filesystem::absolute(folder));
+  for (int scale : {1, 4, 8}) {
+    mme::MenuData doc;
+    mme::EditorState state;
+    QuietReporter reporter;
+    loadText(doc, state, documentText(scale), reporter);
+    mme::MemorySink image, text;
+    uint8_t tooLarge = 0xFF;
+    mme::writeImage(doc, image, reporter, tooLarge);
+    mme::writeMenuText(doc, text);
+    const std::string imageBytes(image.data.begin(), image.data.end());
+    const std::string textBytes(text.data.begin(), text.data.end());
+    std::vector<double> totals, syncs, rest;
+    for (int i = 0; i < 21; ++i) {
+      const SaveTimes t = timedSave(disk, imageBytes, textBytes);
+      totals.push_back(t.total);
+      syncs.push_back(t.syncs);
+      rest.push_back(t.total - t.syncs);
+    }
+    for (auto* runs : {&totals, &syncs, &rest}) std::sort(runs->begin(), runs->end());
+    std::printf("%5dx %10zu %10zu %10.2f %10.2f %10.2f %7.0f%%\n", scale, textBytes.size(),
+                imageBytes.size(), totals[10] * 1e3, syncs[10] * 1e3, rest[10] * 1e3,
+                totals[10] > 0 ? 100 * syncs[10] / totals[10] : 0.0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 // The allocations and their bytes while `work` runs.
@@ -507,6 +574,19 @@ struct PtyPair {
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) & ~O_NONBLOCK);
   }
+  // Sends `bytes` in pieces as fast as the program takes them, reading what it writes
+  // meanwhile.
+  void floodBytes(std::string_view bytes) {
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    constexpr size_t kPiece = 4096;
+    while (!bytes.empty()) {
+      const ssize_t n = write(master, bytes.data(), std::min(kPiece, bytes.size()));
+      if (n > 0) bytes.remove_prefix(static_cast<size_t>(n));
+      pollfd p{master, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1000) > 0 && (p.revents & POLLIN)) drain(0);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) & ~O_NONBLOCK);
+  }
   // Lets a start-up settle, answering the device-attributes query as a plain xterm does.
   void settle() {
     drain(2000);
@@ -551,6 +631,14 @@ struct PtyProcess {
   ~PtyProcess() {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+  }
+  // The most memory the program has had resident, in bytes (VmHWM).
+  double peakResident() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
   }
   double cpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -744,22 +832,117 @@ void floodFigures(const std::string& mme) {
   std::printf("log written: %lld bytes\n", logBytes);
 }
 
+struct FloodCost {
+  double cpu = 0;     // CPU seconds from the flood's first byte until the program is idle
+  double settle = 0;  // seconds from the last byte written until it was idle
+  double growth = 0;  // bytes of peak resident memory the flood added
+};
+
+// What `flood` costs the program `args` runs: it is idle once it has written nothing and
+// used no CPU for half a second.
+FloodCost floodCost(const std::vector<std::string>& args, const std::string& flood) {
+  PtyProcess mme(args, {"TERM=xterm-256color", "COLORTERM=truecolor"}, false);
+  mme.pty.settle();
+  FloodCost f;
+  const double before = mme.cpuSeconds(), residentBefore = mme.peakResident();
+  mme.pty.floodBytes(flood);
+  const auto sent = Clock::now();
+  auto idleSince = sent;
+  for (double cpu = mme.cpuSeconds(); Clock::now() - idleSince < std::chrono::milliseconds(500);) {
+    const bool wrote = mme.pty.drain(50) > 0;
+    const double now = mme.cpuSeconds();
+    if (wrote || now != cpu) idleSince = Clock::now();
+    cpu = now;
+  }
+  f.settle = std::chrono::duration<double>(idleSince - sent).count();
+  f.cpu = mme.cpuSeconds() - before;
+  f.growth = mme.peakResident() - residentBefore;
+  return f;
+}
+
+// SGR mouse reports at random cells from a fixed seed: motion, and presses and releases of
+// the buttons `buttons` names (SGR codes), until `bytes` are made.
+std::string randomReports(size_t bytes, const std::vector<int>& buttons) {
+  std::string out;
+  out.reserve(bytes + 32);
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  char report[32];
+  while (out.size() < bytes) {
+    const uint32_t what = next(3);
+    const int button = buttons[next(static_cast<uint32_t>(buttons.size()))];
+    const int code = what == 0 ? 35 : button;
+    const int n = std::snprintf(report, sizeof report, "\x1b[<%d;%u;%u%c", code, next(80) + 1,
+                                next(25) + 1, what == 2 ? 'm' : 'M');
+    out.append(report, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+void printFloodCost(const char* who, const FloodCost& f) {
+  constexpr double kMiB = 1 << 20;
+  std::printf("%-34s %8.2f %10.2f %14.2f\n", who, f.cpu, f.settle, f.growth / kMiB);
+}
+
+// Mouse reports faster than any program takes them. The mouse driver keeps the presses its
+// queue holds and drops the rest with the bell, so that memory stays flat and the flood is
+// over soon after its last byte, in the editor and in the try-out alike. The middle button
+// does nothing in either; the try-out, which no mouse report ends, takes every button too.
+void clickFloodFigures(const std::string& mme) {
+  constexpr size_t kBytes = 16 << 20;
+  const std::string click = "\x1b[<1;40;12M\x1b[<1;40;12m";
+  std::string clicks;
+  clicks.reserve(kBytes + click.size());
+  while (clicks.size() < kBytes) clicks += click;
+  const std::string middle = randomReports(kBytes, {1});
+  const std::string every = randomReports(kBytes, {0, 1, 2});
+  char dir[] = "/tmp/mme-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  const std::string image = std::string(dir) + "/MOTION.TMU";
+  std::ofstream(image, std::ios::binary) << motionImage();
+  const std::vector<std::string> editor{mme}, tryOut{mme, "--try", image};
+  const FloodCost editorClicks = floodCost(editor, clicks);
+  const FloodCost tryClicks = floodCost(tryOut, clicks);
+  const FloodCost editorRandom = floodCost(editor, middle);
+  const FloodCost tryRandom = floodCost(tryOut, middle);
+  const FloodCost tryEvery = floodCost(tryOut, every);
+  std::remove(image.c_str());
+  rmdir(dir);
+  std::printf("\nMouse floods of %d MiB: the cost until the program is idle again\n",
+              static_cast<int>(kBytes >> 20));
+  std::printf("%-34s %8s %10s %14s\n", "", "CPU s", "settled s", "resident +MiB");
+  printFloodCost("middle clicks, one cell: editor", editorClicks);
+  printFloodCost("middle clicks, one cell: try-out", tryClicks);
+  printFloodCost("random, middle button: editor", editorRandom);
+  printFloodCost("random, middle button: try-out", tryRandom);
+  printFloodCost("random, every button: try-out", tryEvery);
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("try-out / editor CPU: clicks %.2f, random %.2f, every button %.2f\n",
+              ratio(tryClicks.cpu, editorClicks.cpu), ratio(tryRandom.cpu, editorRandom.cpu),
+              ratio(tryEvery.cpu, editorRandom.cpu));
+}
+
 }  // namespace
 
-// With an argument, only that figure: files, source, load, frames, allocations, idle, flood or
-// images.
+// With an argument, only that figure: files, save, source, load, frames, allocations, idle,
+// flood, clicks or images.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
   const std::string only = argc > 1 ? argv[1] : "";
   const auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
   if (wanted("files")) fileFigures();
+  if (wanted("save")) saveFigures();
   if (wanted("source")) sourceFigures();
   if (wanted("load")) largeLoadFigures();
   if (wanted("frames")) frameFigures();
   if (wanted("allocations")) allocationFigures();
   if (wanted("idle")) idleAndLatencyFigures(mme);
   if (wanted("flood")) floodFigures(mme);
+  if (wanted("clicks")) clickFloodFigures(mme);
   if (wanted("images")) bench::imageSaveFigures();
   return 0;
 }

@@ -22,11 +22,11 @@ struct Decoded {
 // One decode by the first decoder and by the real one into a kept vector, as the host
 // decodes: both must agree on everything.
 term::DecodeEnd decodeBothWays(std::string_view bytes, bool timedOut, bool discarding,
-                               std::vector<term::InputEvent>& events) {
+                               term::InputDialect dialect, std::vector<term::InputEvent>& events) {
   const size_t before = events.size();
-  const term::DecodeEnd got = term::decodeInput(bytes, timedOut, discarding, events);
+  const term::DecodeEnd got = term::decodeInput(bytes, timedOut, discarding, events, dialect);
   const mmetest::ReferenceDecodeResult want =
-      mmetest::referenceDecodeInput(bytes, timedOut, discarding);
+      mmetest::referenceDecodeInput(bytes, timedOut, discarding, dialect);
   if (got.consumed != want.consumed || got.escPending != want.escPending ||
       got.discarding != want.discarding || events.size() - before != want.events.size() ||
       !std::equal(want.events.begin(), want.events.end(),
@@ -39,10 +39,11 @@ term::DecodeEnd decodeBothWays(std::string_view bytes, bool timedOut, bool disca
 // Feeds `chunks` as the terminal host does: what a decode leaves is handed in again with
 // the next read; at the end the pending rest times out. With `timeOutSome`, so does the rest
 // after every third chunk.
-Decoded decodeInChunks(const std::vector<std::string_view>& chunks, bool timeOutSome = false) {
+Decoded decodeInChunks(const std::vector<std::string_view>& chunks, term::InputDialect dialect,
+                       bool timeOutSome = false) {
   Decoded d;
-  auto decode = [&d](bool timedOut) {
-    const term::DecodeEnd r = decodeBothWays(d.pending, timedOut, d.discarding, d.events);
+  auto decode = [&d, dialect](bool timedOut) {
+    const term::DecodeEnd r = decodeBothWays(d.pending, timedOut, d.discarding, dialect, d.events);
     if (r.consumed > d.pending.size()) std::abort();
     d.pending.erase(0, r.consumed);
     d.discarding = r.discarding;
@@ -57,12 +58,14 @@ Decoded decodeInChunks(const std::vector<std::string_view>& chunks, bool timeOut
 
 }  // namespace
 
-// The first byte gives the chunk sizes' seed; the rest is the stream.
+// The first byte gives the chunk sizes' seed, and in its two low bits what the terminal was
+// asked for; the rest is the stream.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t seed = data[0];
+  const term::InputDialect dialect{.kittyKeyboard = (seed & 1) != 0, .x10Mouse = (seed & 2) != 0};
   const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
-  const Decoded whole = decodeInChunks({stream});
+  const Decoded whole = decodeInChunks({stream}, dialect);
   std::vector<std::string_view> chunks;
   uint32_t state = seed * 2654435761u + 1;
   for (size_t at = 0; at < stream.size();) {
@@ -71,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chunks.push_back(stream.substr(at, n));
     at += n;
   }
-  const Decoded pieces = decodeInChunks(chunks);
-  decodeInChunks(chunks, true);  // compared with the first decoder only
+  const Decoded pieces = decodeInChunks(chunks, dialect);
+  decodeInChunks(chunks, dialect, true);  // compared with the first decoder only
   if (pieces.events != whole.events || pieces.pending != whole.pending) std::abort();
   for (const term::InputEvent& e : whole.events) {
     if (e.col < 0 || e.row < 0) std::abort();

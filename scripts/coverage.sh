@@ -7,6 +7,7 @@
 # build-coverage/profile.profdata for `llvm-cov show`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 # Every object must name the sources by the same absolute paths, or llvm-cov counts a
 # header once for each spelling: no ccache rewriting of paths to relative ones.
 unset CCACHE_BASEDIR

@@ -5,6 +5,7 @@
 #   scripts/web.sh bench   that, then the page's figures measured in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 # Runs "$@" for at most $1 seconds; past that, says what took too long.
 within() {
   local seconds=$1 what=$2
@@ -32,7 +33,7 @@ cmake --build --preset web >&2
 scripts/node_modules.sh
 if [ "$1" = test ]; then
   # Every wait in the tests has its own deadline; this one is for a browser that hangs.
-  (cd tests/web && within 900 "the Chromium tests" node --test mme.test.js fit.test.js files.test.js images.test.js)
+  (cd tests/web && within 900 "the Chromium tests" node --test ./*.test.js)
 else
   within 600 "the benchmark" node bench/web_bench.js
 fi

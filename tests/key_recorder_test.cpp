@@ -182,6 +182,8 @@ Keys withKeyAt(Keys keys, size_t index, KeyCode key) {
 
 const std::string kA(74, 'a');
 constexpr KeyCode kCtrlA = 1, kCtrlC = 3, kHome = -71, kF1 = -59;
+constexpr KeyCode kIns = -82, kDel = -83, kPgUp = -73;
+constexpr KeyCode kF11 = -133, kF12 = -134, kAltUp = -152, kCtrlDel = -147;  // no names
 
 // Rows 18 and 19 end in names, so that one more key at the start of row 18 moves eight
 // cells into row 20, which has room for seven.
@@ -341,12 +343,29 @@ const Session kSessions[] = {
      {"abc"},
      {4, 5},
      1},
-    {"KeyWithoutANameInsertedMovesTheEditPositionOn",
+    {"KeyWithoutANameInsertedChangesNothing",
      chars("abc"),
      [](RecorderTest& t) { t.click(kLeft).nudge(-3, 0).press({200}); },
      chars("abc"),
      {"abc"},
+     {3, 5},
+     1},
+    // F11, F12, Alt+Up and Ctrl+Del have no name: the next key still goes before the `k`.
+    {"KeysWithoutANameInsertedLeaveTheInsertionPoint",
+     {'k', kIns, kDel, kPgUp},
+     [](RecorderTest& t) {
+       t.click(kLeft).nudge(-20, 0).press({kF11, kF12, kAltUp, kCtrlDel}).press(chars("a"));
+     },
+     {'a', 'k', kIns, kDel, kPgUp},
+     {"ak[INS][DEL][PGUP]"},
      {4, 5},
+     4},
+    {"KeyWithoutANameInsertedAtTheEndChangesNothing",
+     chars("ab"),
+     [](RecorderTest& t) { t.click(kLeft).press({kF11}).press(chars("c")); },
+     chars("abc"),
+     {"abc"},
+     {6, 5},
      1},
     {"StoredKeysWithoutANameAreLostAtOpening",
      {'a', -26, 'b', 200, -133, 'c'},

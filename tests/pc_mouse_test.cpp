@@ -227,6 +227,72 @@ TEST_F(MouseTest, PressWithoutACellIsAtThePointer) {
   EXPECT_EQ(host.bells, 0);
 }
 
+// A flood of clicks that no poll takes keeps the presses the queue holds and drops the rest,
+// each with its release; functions 5 and 6 count every one, with where the last one was.
+TEST_F(MouseTest, AFloodOfClicksKeepsWhatTheQueueHoldsAndCountsEveryOne) {
+  constexpr int kClicks = 50000;
+  int accepted = 0;
+  for (int i = 0; i < kClicks; ++i) {
+    accepted += machine.mouse.hostButtonAt(Button::Left, true, i % 80, 3) ? 1 : 0;
+    EXPECT_TRUE(machine.mouse.hostButtonAt(Button::Left, false, i % 80, 4));
+  }
+  EXPECT_EQ(accepted, pc::kMousePressQueue);
+  EXPECT_EQ(machine.mouse.pressesDropped(), uint64_t{kClicks - pc::kMousePressQueue});
+  pc::Regs r = call(5, 0, 0, 0);
+  EXPECT_EQ(r.bx, kClicks);
+  EXPECT_EQ(r.cx, 79 * 8);
+  EXPECT_EQ(r.dx, 3 * 8);
+  r = call(6, 0, 0, 0);
+  EXPECT_EQ(r.bx, kClicks);
+  EXPECT_EQ(r.dx, 4 * 8);
+  EXPECT_EQ(call(5, 0, 0, 0).bx, 0) << "a read starts the count again";
+  const std::vector<uint16_t> seen = buttonsSeen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), pc::kMousePressQueue);
+  EXPECT_LE(seen.size(), size_t{2 * pc::kMousePressQueue + 3}) << "the flood settles at once";
+  EXPECT_EQ(seen.back(), 0) << "no button is left down";
+  EXPECT_EQ(machine.mouse.pointerCol(), (kClicks - 1) % 80)
+      << "the pointer went where the device did";
+  EXPECT_EQ(machine.mouse.pointerRow(), 4);
+}
+
+TEST_F(MouseTest, ButtonCountsAreWhereThePcsPointerCouldBe) {
+  confineToCells(20, 5, 29, 9);
+  machine.mouse.hostButtonAt(Button::Right, true, 79, 0);
+  machine.mouse.hostButtonAt(Button::Right, false, 79, 0);
+  machine.mouse.hostButtonAt(Button::Middle, true, 25, 7);
+  pc::Regs r = call(5, 0, 0, 1);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 29 * 8 + 7);
+  EXPECT_EQ(r.dx, 5 * 8);
+  r = call(5, 0, 0, 2);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 25 * 8);
+  EXPECT_EQ(call(6, 0, 0, 2).bx, 0) << "the middle button is still down";
+  EXPECT_EQ(call(5, 0, 0, 7).bx, 0) << "no such button";
+  machine.mouse.hostButtonAt(Button::Right, true, 25, 7);
+  call(0);
+  EXPECT_EQ(call(5, 0, 0, 1).bx, 0) << "a reset clears the counts";
+}
+
+// Motion that comes while no poll looks is kept as one run: the polls see it all at once,
+// and the counters add up the same as for each report apart.
+TEST_F(MouseTest, MotionBetweenPollsIsOneRunWithTheSameMickeys) {
+  machine.mouse.hostMove(10, 5);
+  machine.mouse.hostMove(20, 5);
+  machine.mouse.hostJump(40, 10);
+  machine.mouse.hostMove(42, 11);
+  machine.mouse.hostButton(Button::Left, true);
+  machine.mouse.hostMove(44, 11);
+  pc::Regs r = call(3);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 42 * 8) << "motion after the press waits for the next poll";
+  r = call(3);
+  EXPECT_EQ(r.cx, 44 * 8);
+  r = call(11);
+  EXPECT_EQ(static_cast<int16_t>(r.cx), (10 - 40 + 10 + 2 + 2) * 8);
+  EXPECT_EQ(static_cast<int16_t>(r.dx), (5 - 12 + 1) * 8);
+}
+
 // The machine tells its host whether the program's loop reads keys (an entry box, the key
 // recorder) or only the mouse.
 TEST_F(MouseTest, ReadingKeysIsWhetherTheLoopAsksForKeys) {

@@ -115,7 +115,21 @@ const std::vector<std::string> kPieces = {
     "\x1b[2$",
     "\x1b[O",
     "\x1b[I",
+    "\x1b[4h",
+    "\x1b[4l",
+    "\x1b[L",
+    "\x1b[P",
+    "\x1b[2K",
+    "\x1b[M",
+    "\x1b[2J",
+    "\x1b[J",
+    "\x1b[K",
+    "\x1b[1;5P",
 };
+
+// Every combination of what the terminal may have been asked for.
+const term::InputDialect kDialects[] = {
+    {}, {.kittyKeyboard = true}, {.x10Mouse = true}, {.kittyKeyboard = true, .x10Mouse = true}};
 
 // How a stream is made up.
 struct Style {
@@ -168,14 +182,16 @@ void PrintTo(const Style& style, std::ostream* os) {
 class DecoderAgainstReference : public ::testing::TestWithParam<Style> {};
 
 // One decode, both ways, for the same input and state.
-void expectSame(std::string_view bytes, bool timedOut, bool discarding) {
+void expectSame(std::string_view bytes, bool timedOut, bool discarding,
+                term::InputDialect dialect) {
   const mmetest::ReferenceDecodeResult want =
-      mmetest::referenceDecodeInput(bytes, timedOut, discarding);
+      mmetest::referenceDecodeInput(bytes, timedOut, discarding, dialect);
   // Appended to what the vector held: nothing before is lost.
   std::vector<InputEvent> events{InputEvent{InputEvent::Kind::FocusLost}};
-  const term::DecodeEnd got = term::decodeInput(bytes, timedOut, discarding, events);
+  const term::DecodeEnd got = term::decodeInput(bytes, timedOut, discarding, events, dialect);
   const std::string what =
-      printable(bytes) + (timedOut ? " timed out" : "") + (discarding ? " discarding" : "");
+      printable(bytes) + (timedOut ? " timed out" : "") + (discarding ? " discarding" : "") +
+      (dialect.kittyKeyboard ? " kitty" : "") + (dialect.x10Mouse ? " x10" : "");
   ASSERT_FALSE(events.empty()) << what;
   EXPECT_EQ(events.front().kind, InputEvent::Kind::FocusLost) << what;
   events.erase(events.begin());
@@ -191,7 +207,9 @@ TEST_P(DecoderAgainstReference, SameResultsForWholeStreams) {
   for (int i = 0; i < 3000; ++i) {
     const std::string bytes = GetParam().make(random);
     for (const bool timedOut : {false, true})
-      for (const bool discarding : {false, true}) expectSame(bytes, timedOut, discarding);
+      for (const bool discarding : {false, true})
+        for (const term::InputDialect& dialect : kDialects)
+          expectSame(bytes, timedOut, discarding, dialect);
     if (HasFailure()) return;
   }
 }
@@ -205,12 +223,15 @@ TEST_P(DecoderAgainstReference, SameResultsReadInPieces) {
     std::string wantPending, gotPending;
     std::vector<InputEvent> wantEvents, gotEvents;
     bool wantDiscarding = false, gotDiscarding = false;
+    const term::InputDialect dialect = kDialects[below(random, std::size(kDialects))];
     auto decode = [&](bool timedOut) {
-      const auto want = mmetest::referenceDecodeInput(wantPending, timedOut, wantDiscarding);
+      const auto want =
+          mmetest::referenceDecodeInput(wantPending, timedOut, wantDiscarding, dialect);
       wantEvents.insert(wantEvents.end(), want.events.begin(), want.events.end());
       wantPending.erase(0, want.consumed);
       wantDiscarding = want.discarding;
-      const term::DecodeEnd got = term::decodeInput(gotPending, timedOut, gotDiscarding, gotEvents);
+      const term::DecodeEnd got =
+          term::decodeInput(gotPending, timedOut, gotDiscarding, gotEvents, dialect);
       gotPending.erase(0, got.consumed);
       gotDiscarding = got.discarding;
     };

@@ -52,10 +52,15 @@ std::string printable(const std::string& bytes) {
   return s;
 }
 
+// What the terminal was asked for: the kitty protocol, the old mouse reports.
+constexpr term::InputDialect kKitty{.kittyKeyboard = true};
+constexpr term::InputDialect kX10{.x10Mouse = true};
+
 struct Case {
   const char* what;
   std::string bytes;
   std::vector<InputEvent> events;
+  term::InputDialect dialect{};  // the set-up's own: SGR mouse reports, no kitty protocol
 };
 
 const std::vector<Case> kCases = {
@@ -84,6 +89,10 @@ const std::vector<Case> kCases = {
     {"box line", "\xe2\x94\x82", {key(0xB3)}},
     {"euro sign has no code", "\xe2\x82\xac", {}},
     {"stray continuation byte", "\x80z", {key('z')}},
+    {"overlong form dropped", "\xc0\xafz", {key('z')}},
+    {"overlong three-byte form dropped", "\xe0\x82\x82z", {key('z')}},
+    {"surrogate dropped", "\xed\xa0\x80z", {key('z')}},
+    {"broken sequence keeps the byte after it", "\xe2\x94z", {key('z')}},
     // The pictures of the control codes are characters, never Esc, Enter, Bell or Backspace.
     {"arrow glyph typed", "\xe2\x86\x90z", {key('z')}},
     {"note glyph typed", "\xe2\x99\xaa", {}},
@@ -217,7 +226,7 @@ const std::vector<Case> kCases = {
     {"Alt+Ctrl+A kitty form", "\x1b\x1b[97;5u", {key(-30)}},
     {"Alt and a key unknown", "\x1b\x1b[99zq", {key('q')}},
     {"Esc before a mouse report", "\x1b\x1b[<0;10;5M", {key(27), press(Button::Left, 9, 4)}},
-    {"Esc before an old mouse report", "\x1b\x1b[M !!", {key(27), press(Button::Left, 0, 0)}},
+    {"Esc before an old mouse report", "\x1b\x1b[M !!", {key(27), press(Button::Left, 0, 0)}, kX10},
     {"Esc before a focus report", "\x1b\x1b[O", {key(27), event(Kind::FocusLost)}},
     {"Esc before focus gained", "\x1b\x1b[I", {key(27)}},
     {"Esc before a device attributes answer",
@@ -251,7 +260,9 @@ const std::vector<Case> kCases = {
     {"Ctrl+6 kitty", "\x1b[54;5u", {key(30)}},
     {"F3 kitty", "\x1b[13~", {key(-61)}},
     {"Ctrl+F3 kitty", "\x1b[13;5~", {key(-96)}},
-    {"F1 kitty", "\x1b[P", {key(-59)}},
+    {"F1 kitty", "\x1b[P", {key(-59)}, kKitty},
+    {"Shift+F1 kitty", "\x1b[1;2P", {key(-84)}, kKitty},
+    {"Ctrl+Del kitty", "\x1b[3;5~", {key(-0x93)}, kKitty},
     {"caps lock does not count", "\x1b[97;69u", {key(1)}},
     {"kitty key the PC lacks", "\x1b[57399u", {}},
     // Mouse in SGR form.
@@ -275,11 +286,30 @@ const std::vector<Case> kCases = {
     {"both buttons held",
      "\x1b[<0;7;2M\x1b[<2;7;2M",
      {press(Button::Left, 6, 1), press(Button::Right, 6, 1)}},
-    // Mouse in the old X10 form.
-    {"X10 press", "\x1b[M !!", {press(Button::Left, 0, 0)}},
-    {"X10 release", "\x1b[M#*%", {{Kind::MouseReleaseAll, 0, 9, 4}}},
-    {"X10 motion", "\x1b[MC*%", {move(9, 4)}},
-    {"X10 middle press", "\x1b[M!*%", {press(Button::Middle, 9, 4)}},
+    // Mouse in the old X10 form, where it was asked for.
+    {"X10 press", "\x1b[M !!", {press(Button::Left, 0, 0)}, kX10},
+    {"X10 release", "\x1b[M#*%", {{Kind::MouseReleaseAll, 0, 9, 4}}, kX10},
+    {"X10 motion", "\x1b[MC*%", {move(9, 4)}, kX10},
+    {"X10 middle press", "\x1b[M!*%", {press(Button::Middle, 9, 4)}, kX10},
+    // st's editing keys where no keypad mode was asked for: ECMA-48's editing functions.
+    {"Ins st", "\x1b[4h", {key(-0x52)}},
+    {"Shift+Ins st", "\x1b[4l", {key(-0x52)}},
+    {"Ctrl+Ins st", "\x1b[L", {key(-0x92)}},
+    {"Del st", "\x1b[P", {key(-0x53)}},
+    {"Shift+Del st", "\x1b[2K", {key(-0x53)}},
+    {"Ctrl+Del st", "\x1b[M", {key(-0x93)}},
+    {"Home st", "\x1b[H", {key(-0x47)}},
+    {"Shift+Home st", "\x1b[2J", {key(-0x47)}},
+    {"Ctrl+End st", "\x1b[J", {key(-0x75)}},
+    {"Shift+End st", "\x1b[K", {key(-0x4F)}},
+    {"Alt+Del st", "\x1b\x1b[P", {key(-0xA3)}},
+    {"Alt+Ctrl+Del st is Alt+Del", "\x1b\x1b[M", {key(-0xA3)}},
+    {"Ctrl+Del st keeps the bytes after it",
+     "\x1b[M.\x1b[1;2A",
+     {key(-0x93), key('.'), key(-0x48)}},
+    {"Ctrl+Del st before letters", "\x1b[M !!", {key(-0x93), key(' '), key('!'), key('!')}},
+    {"other editing functions dropped", "\x1b[3J\x1b[1K\x1b[2Lx", {key('x')}},
+    {"other modes dropped", "\x1b[20h\x1b[4;20hx", {key('x')}},
     // The terminal's own reports.
     {"focus lost", "\x1b[O", {event(Kind::FocusLost)}},
     {"focus gained ignored", "\x1b[I", {}},
@@ -299,7 +329,7 @@ const std::vector<Case> kCases = {
 
 TEST(TermDecoder, DecodesWhatTerminalsSend) {
   for (const Case& c : kCases) {
-    const auto r = decodeInput(c.bytes, false);
+    const auto r = decodeInput(c.bytes, false, false, c.dialect);
     EXPECT_EQ(show(r.events), show(c.events)) << c.what << ": " << printable(c.bytes);
     EXPECT_EQ(r.consumed, c.bytes.size()) << c.what << ": " << printable(c.bytes);
   }
@@ -310,11 +340,11 @@ TEST(TermDecoder, JoinsSequencesSplitAcrossReads) {
   for (const Case& c : kCases) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
       std::string pending = c.bytes.substr(0, split);
-      auto first = decodeInput(pending, false);
+      auto first = decodeInput(pending, false, false, c.dialect);
       std::vector<InputEvent> events = first.events;
       pending.erase(0, first.consumed);
       pending += c.bytes.substr(split);
-      const auto second = decodeInput(pending, false, first.discarding);
+      const auto second = decodeInput(pending, false, first.discarding, c.dialect);
       events.insert(events.end(), second.events.begin(), second.events.end());
       EXPECT_EQ(show(events), show(c.events))
           << c.what << ": " << printable(c.bytes) << " split at " << split;
@@ -367,7 +397,7 @@ TEST(TermDecoder, TwoEscsWaitForTheTimeout) {
 TEST(TermDecoder, UnfinishedSequenceNeverTimesOutIntoText) {
   for (const std::string bytes :
        {"\x1b[", "\x1b[<0;10", "\x1b[1;5", "\x1b[M !", "\x1b\x1b[", "\x1b\x1b[1", "\x1bP1$r2 q"}) {
-    const auto r = decodeInput(bytes, true);
+    const auto r = decodeInput(bytes, true, false, kX10);
     EXPECT_TRUE(r.events.empty()) << printable(bytes);
     EXPECT_EQ(r.consumed, 0u) << printable(bytes);
     EXPECT_FALSE(r.escPending) << printable(bytes);

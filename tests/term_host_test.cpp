@@ -223,6 +223,32 @@ TEST_F(HostOnPty, KeysNobodyReadsAreDroppedWithTheBell) {
   EXPECT_EQ(left, std::string(15, 'k'));
 }
 
+// A flood of clicks: the driver keeps what its queue holds, the rest goes with the bell,
+// and the host reads the terminal dry meanwhile.
+TEST_F(HostOnPty, ClicksNobodyPollsForAreDroppedWithTheBell) {
+  mouse(0);
+  std::string clicks;
+  for (int i = 0; i < 500; ++i) clicks += "\x1b[<1;11;6M\x1b[<1;11;6m";
+  send(clicks);
+  EXPECT_TRUE(pumpFor(
+      "the bell, with every report read from the terminal",
+      [&] { return bellHeard && unread() == 0; },
+      [&] {
+        host.pump(machine, false);
+        std::this_thread::sleep_for(1ms);
+      }));
+  int seen = 0;
+  uint16_t last = 0;
+  for (int polls = 0; polls < 100; ++polls) {
+    mouse(4, 80, 40);  // a placement: the next poll comes back at once
+    const uint16_t now = mouse(3).bx;
+    seen += now == 4 && last == 0 ? 1 : 0;
+    last = now;
+  }
+  EXPECT_EQ(seen, pc::kMousePressQueue);
+  EXPECT_EQ(last, 0);
+}
+
 TEST_F(HostOnPty, EscAloneArrivesAfterTheTimeout) {
   send("\x1b");
   ASSERT_TRUE(pumpForAKey());
@@ -236,6 +262,32 @@ TEST_F(HostOnPty, AltKeyInOneReadIsNoEsc) {
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0);
   EXPECT_EQ(machine.keyboard.readConsoleChar(), 0x10);
   EXPECT_TRUE(machine.keyboard.empty());
+}
+
+// st sends its Del as CSI P, and kitty its F1 once its protocol is on: the terminal's answer
+// to the query decides. st's Ctrl+Del, CSI M, is no mouse report: the bytes after it are keys.
+TEST_F(HostOnPty, CsiPIsDelUntilTheKittyProtocolIsOn) {
+  std::vector<int> got;
+  auto readKeys = [&](size_t count) {
+    return pumpFor(
+        std::to_string(count) + " key codes", [&] { return got.size() >= count; },
+        [&] {
+          machine.keyboard.notePoll();
+          host.pump(machine, false);
+          for (int c; (c = machine.keyboard.readConsoleChar()) >= 0;) got.push_back(c);
+        });
+  };
+  send("\x1b[P\x1b[M.");
+  ASSERT_TRUE(readKeys(5));
+  EXPECT_EQ(got, (std::vector<int>{0, 0x53, 0, 0x93, '.'})) << "Del, Ctrl+Del, '.'";
+  got.clear();
+  send("\x1b[?1u");
+  ASSERT_TRUE(pumpFor(
+      "the kitty answer read", [&] { return unread() == 0; }, [&] { host.pump(machine, false); }));
+  host.pump(machine, false);
+  send("\x1b[P");
+  ASSERT_TRUE(readKeys(2));
+  EXPECT_EQ(got, (std::vector<int>{0, 0x3B})) << "F1";
 }
 
 // A button held when the process was stopped may have been let go meanwhile: after the
@@ -316,13 +368,31 @@ TEST_F(HostOnPty, CtrlCIsAKeyWhereTheProgramReadsKeys) {
 struct TerminalAnswers {
   bool kittyKeyboard = false;
   const char* cursorShape = nullptr;  // the answer to the request for the cursor's shape
+  // Where not null, the answer on the alternate screen: a terminal with a shape for each
+  // screen, as kitty has.
+  const char* alternateCursorShape = nullptr;
 };
 
-// What the terminal answers to the queries in what it just read.
-std::string repliesTo(std::string_view got, const TerminalAnswers& answers) {
+// Whether the terminal is on its alternate screen after `got`, having been on it before
+// (`alternate`) or not; `at` is where in `got` to look.
+bool onAlternateScreen(std::string_view got, size_t at, bool alternate) {
+  const size_t on = got.substr(0, at).rfind("\x1b[?1049h");
+  const size_t off = got.substr(0, at).rfind("\x1b[?1049l");
+  if (on == std::string_view::npos && off == std::string_view::npos) return alternate;
+  return off == std::string_view::npos || (on != std::string_view::npos && on > off);
+}
+
+// What the terminal answers to the queries in what it just read; `alternate`: whether it is
+// on its alternate screen, kept from read to read.
+std::string repliesTo(std::string_view got, const TerminalAnswers& answers, bool& alternate) {
   std::string reply;
-  if (answers.cursorShape && got.find("\x1bP$q q\x1b\\") != std::string_view::npos)
-    reply += answers.cursorShape;
+  const size_t query = got.find("\x1bP$q q\x1b\\");
+  if (answers.cursorShape && query != std::string_view::npos) {
+    const bool onAlternate = onAlternateScreen(got, query, alternate);
+    reply += onAlternate && answers.alternateCursorShape ? answers.alternateCursorShape
+                                                         : answers.cursorShape;
+  }
+  alternate = onAlternateScreen(got, got.size(), alternate);
   if (answers.kittyKeyboard && got.find("\x1b[?u") != std::string_view::npos) reply += "\x1b[?0u";
   if (got.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62c";
   return reply;
@@ -335,6 +405,7 @@ std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
   std::mutex mutex;
   std::string output;
   std::jthread reader([&](const std::stop_token& stop) {
+    bool alternate = false;
     for (;;) {
       pollfd p{pty.master, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) {
@@ -345,7 +416,7 @@ std::string wholeSessionOutput(bool cursorShown, TerminalAnswers answers = {}) {
       const ssize_t n = read(pty.master, buffer, sizeof buffer);
       if (n <= 0) continue;
       const std::string_view got(buffer, static_cast<size_t>(n));
-      const std::string reply = repliesTo(got, answers);
+      const std::string reply = repliesTo(got, answers, alternate);
       (void)!write(pty.master, reply.data(), reply.size());
       const std::lock_guard lock(mutex);
       output += got;
@@ -416,6 +487,20 @@ TEST(TermHost, PutsBackTheCursorShapeTheTerminalTold) {
 
   const std::string refused = wholeSessionOutput(true, {false, "\x1bP0$r\x1b\\"});
   EXPECT_GT(refused.rfind("\x1b[0 q"), refused.rfind("\x1b[4 q"));
+}
+
+// A terminal with a cursor for each screen tells the user's shape only on the user's screen:
+// the question comes before the switch, and that shape comes back.
+TEST(TermHost, AsksForTheCursorShapeBeforeTheAlternateScreen) {
+  const std::string out =
+      wholeSessionOutput(true, {false, "\x1bP1$r3 q\x1b\\", "\x1bP1$r2 q\x1b\\"});
+  ASSERT_TRUE(has(out, "\x1bP$q q\x1b\\"));
+  ASSERT_TRUE(has(out, "\x1b[?1049h"));
+  EXPECT_LT(out.find("\x1bP$q q\x1b\\"), out.find("\x1b[?1049h"));
+  ASSERT_TRUE(has(out, "\x1b[?1049l"));
+  const std::string afterSwitchBack = out.substr(out.rfind("\x1b[?1049l"));
+  EXPECT_TRUE(has(afterSwitchBack, "\x1b[3 q")) << "the user's blinking underline";
+  EXPECT_FALSE(has(afterSwitchBack, "\x1b[2 q"));
 }
 
 // kitty takes modifyOtherKeys for an error: with its own protocol on, neither it nor its

@@ -1,6 +1,6 @@
 // mme on a pseudo-terminal, with the pointer at absolute cells: a click on a lit item acts,
-// a question takes a click anywhere, the middle button closes the key recorder, and a key
-// typed while a message stands is the next key read.
+// a question and an entry box take a click anywhere, the middle button closes the key
+// recorder, and a key typed while a message stands is the next key read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -88,6 +88,42 @@ const PointerCase kCases[] = {
        ui.waitText(7, 25, "╔═══Menu═══╗");
        ui.send("New\r");
        ui.waitText(6, 2, "New ");
+     }},
+    // The entry box opens from the Add New Menu box, whose range the PC's pointer was kept
+    // in: a click on the entry field, or anywhere, accepts the typed text.
+    {"AClickOnTheEntryFieldAcceptsTheText",
+     [](Ui& ui) {
+       ui.clickAt(20, 4);
+       ui.waitText(6, 20, "║ Add New Menu ║");
+       ui.clickAt(31, 6);
+       ui.waitText(7, 25, "╔═══Menu═══╗");
+       ui.send("Xy");
+       ui.waitText(8, 34, "Xy");
+       ui.clickAt(30, 8);
+       ui.waitText(6, 2, "Xy ");
+     }},
+    {"AClickFarFromTheEntryBoxAcceptsTheText",
+     [](Ui& ui) {
+       ui.clickAt(20, 4);
+       ui.waitText(6, 20, "║ Add New Menu ║");
+       ui.clickAt(31, 6);
+       ui.waitText(7, 25, "╔═══Menu═══╗");
+       ui.send("Far");
+       ui.waitText(8, 33, "Far");
+       ui.clickAt(75, 23);
+       ui.waitText(6, 2, "Far ");
+     }},
+    {"ARightClickFarFromTheEntryBoxCancels",
+     [](Ui& ui) {
+       ui.clickAt(20, 4);
+       ui.waitText(6, 20, "║ Add New Menu ║");
+       ui.clickAt(31, 6);
+       ui.waitText(7, 25, "╔═══Menu═══╗");
+       ui.send("No");
+       ui.waitText(8, 34, "No");
+       ui.clickAt(75, 23, kRight);
+       ui.waitText(7, 20, "╚══════════════╝");  // the entry box is gone, nothing was added
+       EXPECT_FALSE(has(ui.vt().rowText(6), "No "));
      }},
     {"AbortIsAnsweredByAClickOnTheMacroList",
      [](Ui& ui) {

@@ -223,6 +223,29 @@ TEST_F(WebHostTest, KeysNobodyReadsAreDroppedWithTheBell) {
   EXPECT_EQ(left, std::string(15, 'k'));
 }
 
+// As keys are: presses beyond what the mouse driver's queue holds are dropped with the bell,
+// each with its release, and the polls see only the clicks kept.
+TEST_F(WebHostTest, ClicksNobodyPollsForAreDroppedWithTheBell) {
+  mouse(0);
+  for (int i = 0; i < 100; ++i) {
+    page.post(button(Kind::Press, pc::Button::Middle, 10, 5));
+    page.post(button(Kind::Release, pc::Button::Middle, 10, 5));
+  }
+  host.pump(machine, false);
+  EXPECT_EQ(page.bells, 1);
+  int clicks = 0;
+  uint16_t last = 0;
+  for (int polls = 0; polls < 100; ++polls) {
+    mouse(4, 80, 40);  // a placement: the next poll comes back at once
+    const uint16_t now = mouse(3).bx;
+    clicks += now == 4 && last == 0 ? 1 : 0;
+    last = now;
+  }
+  EXPECT_EQ(clicks, pc::kMousePressQueue);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(mmetest::mouseCall(machine, 5, 0, 0, 2).bx, 100) << "function 5 counts them all";
+}
+
 TEST_F(WebHostTest, APauseIsATimerOfItsLength) {
   host.pause(machine, 700);
   EXPECT_EQ(page.waits, (std::vector<int>{700}));

@@ -11,6 +11,7 @@ import { ImageDrives, loadImages } from './images.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
 import { say } from './message.js';
+import { keepForOffline } from './offline.js';
 import { Screen, showOver } from './screen.js';
 import { Speaker } from './speaker.js';
 import { TryOutLog } from './tryout.js';
@@ -106,9 +107,11 @@ async function start() {
   const disks = new Disks(drive, folder, images);
   disks.wake = () => input.resume();
   const panel = new FilePanel(disks, () => layout.revealScreen());
-  panel.listen();
   screen.useFont(new Uint8Array(font));
   const tryOut = tryName ? new TryOutLog(tryName) : null;
+  // The try-out reads drive C: but offers none of the editor's ways to its files.
+  if (tryOut) tryOut.show();
+  else panel.listen();
   const page = pageFor({ disks, panel, tryOut });
   await createMme({
     page,
@@ -125,8 +128,8 @@ async function start() {
     printErr: (text) => console.warn(text),
   });
   panel.show();
-  if (tryOut) tryOut.show();
   canvas.focus();
+  keepForOffline();
 }
 
 hooks.screen = screen;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/version.h"
+#include "model/visible_text.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   try {
     return runMme(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mme: %s\n", e.what());
+    std::fprintf(stderr, "mme: %s\n", mme::visibleText(e.what()).c_str());  // may quote a path
     return 1;
   }
 }

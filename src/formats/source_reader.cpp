@@ -10,8 +10,8 @@
 #include "formats/source_resolver.h"
 #include "formats/source_tokenizer.h"
 #include "formats/target_kinds.h"
-#include "formats/visible_text.h"
 #include "model/cp437.h"
+#include "model/visible_text.h"
 
 namespace mme {
 

@@ -1,6 +1,7 @@
 #include "formats/source_tokenizer.h"
 
-#include "formats/visible_text.h"
+#include "model/utf8.h"
+#include "model/visible_text.h"
 
 namespace mme::source {
 
@@ -16,34 +17,11 @@ bool isControl(unsigned char c) {
 
 // The character of the UTF-8 sequence at `i` (below 0x80 or not) and its length in bytes;
 // 0 when the bytes there are not UTF-8.
-size_t decodeUtf8(std::string_view text, size_t i, char32_t& ch) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  size_t extra = 0;
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead < 0xE0) {
-    extra = 1;
-    ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    extra = 2;
-    ch = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    extra = 3;
-    ch = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + extra >= text.size()) return 0;
-  for (size_t k = 1; k <= extra; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    ch = ch << 6 | (c & 0x3F);
-  }
-  const bool overlong = (extra == 2 && ch < 0x800) || (extra == 3 && ch < 0x10000);
-  if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return extra + 1;
+size_t decodeUtf8At(std::string_view text, size_t i, char32_t& ch) {
+  const Utf8Char c = decodeUtf8(text.substr(i));
+  if (!c.ok()) return 0;
+  ch = c.ch;
+  return c.length;
 }
 
 // One pass over the line's bytes; the column counts characters.
@@ -74,7 +52,7 @@ class LineTokenizer {
 
   // The character at pos_, which must be UTF-8; its length in bytes.
   size_t character(char32_t& ch) const {
-    const size_t length = decodeUtf8(line_, pos_, ch);
+    const size_t length = decodeUtf8At(line_, pos_, ch);
     if (length == 0) fail(here(), "the text is not UTF-8 here");
     return length;
   }
@@ -174,7 +152,7 @@ bool StringChars::nextEscapedOrWide(StringChar& c) {
     column_ += 4;
   } else {
     c.ch = b;
-    pos_ += b < 0x80 ? 1 : decodeUtf8(text_, pos_, c.ch);
+    pos_ += b < 0x80 ? 1 : decodeUtf8At(text_, pos_, c.ch);
     ++column_;
   }
   return true;

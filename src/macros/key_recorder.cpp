@@ -348,6 +348,12 @@ void KeyRecorder::takeEditPositionFromCursor() {
 void KeyRecorder::store(KeyCode key) {
   takeEditPositionFromCursor();
   const bool named = keyText(key).shown();
+  // Inserted, a key without a name would be taken out again at once: it changes nothing, and
+  // the edit position stays on the key that the next one goes before.
+  if (insert_ && !named) {
+    s_.bell();
+    return;
+  }
   if (windowFullRefuses(key) || (named && !fitsWith(key))) {
     refuse();
     return;

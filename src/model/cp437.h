@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/utf8.h"
+
 namespace mme {
 
 // The glyphs of the PC's character set: 0x01-0x1F and 0x7F are pictures, not controls;
@@ -50,23 +52,10 @@ struct Cp437Text {
   consteval Cp437Text(const char (&utf8)[N]) {  // NOLINT: converts from a literal
     size_t out = 0;
     for (size_t i = 0; i + 1 < N;) {
-      const auto b = static_cast<unsigned char>(utf8[i]);
-      char32_t ch = b;
-      size_t extra = 0;
-      if (b >= 0xF0) {
-        ch = b & 0x07;
-        extra = 3;
-      } else if (b >= 0xE0) {
-        ch = b & 0x0F;
-        extra = 2;
-      } else if (b >= 0xC0) {
-        ch = b & 0x1F;
-        extra = 1;
-      }
-      for (size_t k = 1; k <= extra; ++k)
-        ch = ch << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-      i += extra + 1;
-      text[out++] = static_cast<char>(encode(ch));
+      const Utf8Char c = decodeUtf8(std::string_view(utf8 + i, N - 1 - i));
+      if (!c.ok()) throw "a code page 437 literal must be UTF-8";  // fails the compile
+      i += c.length;
+      text[out++] = static_cast<char>(encode(c.ch));
     }
   }
   static consteval int encode(char32_t ch) {

@@ -12,22 +12,125 @@ int16_t asSigned(uint16_t v) {
   return static_cast<int16_t>(v);
 }
 
+size_t buttonIndex(Button b) {
+  return b == Button::Left ? 0 : b == Button::Right ? 1 : 2;
+}
+
 }  // namespace
 
 void MouseDriver::hostMove(int col, int row) {
-  events_.push_back({Event::Move, col, row});
+  queueMotion(col, row, false);
 }
 
 void MouseDriver::hostJump(int col, int row) {
-  events_.push_back({Event::Jump, col, row});
+  queueMotion(col, row, true);
 }
 
-void MouseDriver::hostButton(Button button, bool down) {
-  events_.push_back({down ? Event::Press : Event::Release, 0, 0, button});
+bool MouseDriver::hostButton(Button button, bool down) {
+  return queueButton(button, down, 0, 0, false);
 }
 
-void MouseDriver::hostButtonAt(Button button, bool down, int col, int row) {
-  events_.push_back({down ? Event::Press : Event::Release, col, row, button, true});
+bool MouseDriver::hostButtonAt(Button button, bool down, int col, int row) {
+  return queueButton(button, down, col, row, true);
+}
+
+void MouseDriver::queue(const Event& e) {
+  events_[(firstEvent_ + eventCount_) % kQueueRoom] = e;
+  ++eventCount_;
+}
+
+// Motion joins the motion queued last, if nothing came between: the polls would have seen
+// it all at once anyway, and the mickeys add up the same.
+void MouseDriver::queueMotion(int col, int row, bool jump) {
+  lastCol_ = col;
+  lastRow_ = row;
+  if (eventCount_ > 0 && lastQueued().kind == Event::Move) {
+    Event& run = lastQueued();
+    if (!jump) {
+      run.motion.addX = static_cast<uint16_t>(run.motion.addX + (col - run.col) * kMickeysPerCell);
+      run.motion.addY = static_cast<uint16_t>(run.motion.addY + (row - run.row) * kMickeysPerCell);
+    }
+    run.col = col;
+    run.row = row;
+    return;
+  }
+  Event e;
+  e.col = col;
+  e.row = row;
+  e.motion = {col, row, jump};
+  queue(e);
+}
+
+// Only changes are queued, so that the queue holds at most the presses it takes, a release
+// for each and for each button down, and a motion between them.
+bool MouseDriver::queueButton(Button button, bool down, int col, int row, bool atCell) {
+  const auto bit = static_cast<uint16_t>(button);
+  const bool dropped = (droppedButtons_ & bit) != 0;
+  const bool held = (queuedButtons_ & bit) != 0 || dropped;
+  if (down == held) {
+    // No change: a release of a button not down still says where the device is.
+    if (!down && atCell && (col != lastCol_ || row != lastRow_)) queueMotion(col, row, false);
+    return true;
+  }
+  count(down ? presses_ : releases_, button, col, row, atCell);
+  if (atCell) {
+    lastCol_ = col;
+    lastRow_ = row;
+  }
+  // A change dropped is no motion dropped: the pointer still goes where the device went, as
+  // the change would have taken it.
+  if (dropped) {
+    droppedButtons_ &= ~bit;
+    if (atCell) queueMotion(col, row, false);
+    return true;
+  }
+  if (down && pressesQueued_ >= kMousePressQueue) {
+    droppedButtons_ |= bit;
+    ++pressesDropped_;
+    if (atCell) queueMotion(col, row, true);
+    return false;
+  }
+  queuedButtons_ ^= bit;
+  if (down) ++pressesQueued_;
+  Event e;
+  e.kind = down ? Event::Press : Event::Release;
+  e.col = col;
+  e.row = row;
+  e.button = button;
+  e.atCell = atCell;
+  queue(e);
+  return true;
+}
+
+// As the PC's driver counts them when the device reports them, where the pointer is then.
+void MouseDriver::count(std::array<ButtonCount, 3>& counts, Button button, int col, int row,
+                        bool atCell) {
+  ButtonCount& c = counts[buttonIndex(button)];
+  if (c.count < UINT16_MAX) ++c.count;
+  if (!atCell && lastCol_ >= 0) {
+    col = lastCol_;
+    row = lastRow_;
+  }
+  const bool known = atCell || lastCol_ >= 0;
+  const int x = known ? col * kPixelsPerCell : x_, y = known ? row * kPixelsPerCell : y_;
+  c.x = static_cast<uint16_t>(std::clamp(x, minX_, std::max(minX_, maxX_)));
+  c.y = static_cast<uint16_t>(std::clamp(y, minY_, std::max(minY_, maxY_)));
+}
+
+// Functions 5 and 6: BX names the button (0 left, 1 right, 2 middle); the count goes back to
+// zero once read.
+void MouseDriver::buttonInfo(Regs& r, std::array<ButtonCount, 3>& counts) {
+  const uint16_t which = r.bx;
+  r.ax = buttons_;
+  if (which >= counts.size()) {
+    r.bx = r.cx = r.dx = 0;
+    return;
+  }
+  ButtonCount& c = counts[which];
+  r.bx = c.count;
+  r.cx = c.x;
+  r.dx = c.y;
+  c.count = 0;
 }
 
 void MouseDriver::reset() {
@@ -43,6 +146,7 @@ void MouseDriver::reset() {
   mickeysX_ = mickeysY_ = 0;
   readsMotion_ = false;
   pressesAnywhere_ = false;
+  presses_ = releases_ = {};
   forgetAnswers();
 }
 
@@ -73,6 +177,12 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
     // recorder is the one window that reads the motion counters after setting its range, and
     // a terminal's pointer is never confined, so only by that reading can the driver tell
     // where a right press outside the range must be swallowed (see swallowedOutsideRange).
+    case 5:
+      buttonInfo(r, presses_);
+      break;
+    case 6:
+      buttonInfo(r, releases_);
+      break;
     case 4:
       x_ = asSigned(r.cx);
       y_ = asSigned(r.dx);
@@ -100,8 +210,8 @@ void MouseDriver::int33(Machine& machine, Regs& r) {
       }
       break;
     case 11:
-      r.cx = static_cast<uint16_t>(mickeysX_);
-      r.dx = static_cast<uint16_t>(mickeysY_);
+      r.cx = mickeysX_;
+      r.dx = mickeysY_;
       mickeysX_ = mickeysY_ = 0;
       readsMotion_ = true;
       break;
@@ -120,8 +230,8 @@ void MouseDriver::moveTo(int col, int row) {
   // relative motion goes on being reported at the edge of a small range.
   const int fromCol = deviceCol_ < 0 ? pointerCol() : deviceCol_;
   const int fromRow = deviceRow_ < 0 ? pointerRow() : deviceRow_;
-  mickeysX_ += (col - fromCol) * kMickeysPerCell;
-  mickeysY_ += (row - fromRow) * kMickeysPerCell;
+  mickeysX_ = static_cast<uint16_t>(mickeysX_ + (col - fromCol) * kMickeysPerCell);
+  mickeysY_ = static_cast<uint16_t>(mickeysY_ + (row - fromRow) * kMickeysPerCell);
   deviceCol_ = col;
   deviceRow_ = row;
   x_ = col * kPixelsPerCell;
@@ -169,23 +279,28 @@ bool MouseDriver::applyButtonCell(Machine& machine, const Event& e) {
   return false;
 }
 
+void MouseDriver::applyMotion(const Event& e) {
+  if (e.motion.firstIsJump)
+    jumpTo(e.motion.firstCol, e.motion.firstRow);
+  else
+    moveTo(e.motion.firstCol, e.motion.firstRow);
+  mickeysX_ = static_cast<uint16_t>(mickeysX_ + e.motion.addX);
+  mickeysY_ = static_cast<uint16_t>(mickeysY_ + e.motion.addY);
+  jumpTo(e.col, e.row);
+}
+
 bool MouseDriver::applyEvents(Machine& machine) {
   bool any = false;
-  while (nextEvent_ < events_.size()) {
-    const Event e = events_[nextEvent_++];
-    if (nextEvent_ == events_.size()) {
-      events_.clear();
-      nextEvent_ = 0;
-    }
+  while (eventCount_ > 0) {
+    const Event e = events_[firstEvent_];
+    firstEvent_ = (firstEvent_ + 1) % kQueueRoom;
+    --eventCount_;
     any = true;
     if (e.kind == Event::Move) {
-      moveTo(e.col, e.row);
+      applyMotion(e);
       continue;
     }
-    if (e.kind == Event::Jump) {
-      jumpTo(e.col, e.row);
-      continue;
-    }
+    if (e.kind == Event::Press) --pressesQueued_;
     if (e.atCell && !applyButtonCell(machine, e)) continue;
     const uint16_t bit = static_cast<uint16_t>(e.button);
     if (e.kind == Event::Release && (swallowed_ & bit) != 0) {

@@ -42,6 +42,12 @@ void Dos::discardReplacement(int handle) {
 const char* Dos::failureReason() const {
   return pc_.disk.failureReason().c_str();
 }
+const std::vector<pc::FileAfterFailedCommit>& Dos::unrestoredCommit() const {
+  return pc_.disk.unrestoredCommit();
+}
+std::vector<pc::SaveLeftover> Dos::leftoversOfCutSaves() const {
+  return pc_.disk.leftoversOfCutSaves();
+}
 
 bool Dos::validFileName(const char* name) const {
   return name != nullptr && pc::isValidDosName(name);

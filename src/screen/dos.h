@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "pc/disk.h"
 #include "pc/machine.h"
 
 namespace mme {
@@ -31,6 +33,10 @@ class Dos {
   // Why the last create or commit of replacements failed, where the disk can tell more
   // than DOS (an image in use, damaged or full); empty otherwise.
   const char* failureReason() const;
+  // After a failed commit, where its files stand when the old ones could not all be put back.
+  const std::vector<pc::FileAfterFailedCommit>& unrestoredCommit() const;
+  // What saves cut short left in the current drive's directory.
+  std::vector<pc::SaveLeftover> leftoversOfCutSaves() const;
   // Whether DOS would take `name` as a file name (no drive, no path).
   bool validFileName(const char* name) const;
 

@@ -38,6 +38,19 @@ void closeEntryBox(Screen& s, int col, int row, std::span<const pc::Cell> saveBu
   s.restoreRect(col, row, 12, 3, saveBuf);
 }
 
+// A press anywhere answers while a question or an entry box waits, and only then: on the PC
+// the pointer could not leave the range, so a click was always inside it.
+class PressesAnywhere {
+ public:
+  explicit PressesAnywhere(Screen& s) : s_(s) { s_.takePressesAnywhere(true); }
+  ~PressesAnywhere() { s_.takePressesAnywhere(false); }
+  PressesAnywhere(const PressesAnywhere&) = delete;
+  PressesAnywhere& operator=(const PressesAnywhere&) = delete;
+
+ private:
+  Screen& s_;
+};
+
 }  // namespace
 
 void drawFieldValue(Screen& s, int col, int row, const char* title, int length, FieldKind kind,
@@ -117,6 +130,7 @@ void editText(Screen& s, int col, int row, const char* label, char* buffer, int 
   }
   showEntryCursor(s, col, row);
   s.flushKeyboard();
+  const PressesAnywhere anywhere(s);
   for (;;) {
     const KeyCode key = readInput(s, kClickMode);
     if (endsEntry(s, key)) break;
@@ -159,6 +173,7 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
   char digits[10] = {};
   int length = 0;
   char message[43] = {};
+  const PressesAnywhere anywhere(s);
   for (;;) {
     if (message[0] != '\0') {
       s.showStatus(message, 1);
@@ -199,22 +214,6 @@ void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, 
   }
   closeEntryBox(s, col, row, saveBuf);
 }
-
-namespace {
-
-// A press anywhere answers while the question waits, and only then.
-class PressesAnywhere {
- public:
-  explicit PressesAnywhere(Screen& s) : s_(s) { s_.takePressesAnywhere(true); }
-  ~PressesAnywhere() { s_.takePressesAnywhere(false); }
-  PressesAnywhere(const PressesAnywhere&) = delete;
-  PressesAnywhere& operator=(const PressesAnywhere&) = delete;
-
- private:
-  Screen& s_;
-};
-
-}  // namespace
 
 bool waitForAnswer(Screen& s) {
   const PressesAnywhere anywhere(s);

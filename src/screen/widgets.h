@@ -35,11 +35,12 @@ void flashMessage(Screen& s, const char* message);
 void drawEntryBox(Screen& s, int col, int row, const char* label);
 void drawEntryValue(Screen& s, int col, int row, const char* text);
 
-// Text entry into `buffer` (at least 26 bytes); empty on return when cancelled.
+// Text entry into `buffer` (at least 26 bytes); empty on return when cancelled. Enter or a
+// left press anywhere accepts, a right press anywhere cancels, as a question's answer.
 void editText(Screen& s, int col, int row, const char* label, char* buffer, int keepText,
               std::span<pc::Cell> saveBuf);
 
-// Number entry: `value` gets min..max, or -1 when cancelled or left empty.
+// Number entry: `value` gets min..max, or -1 when cancelled or left empty; presses as above.
 void editNumber(Screen& s, int col, int row, const char* label, int16_t& value, int max, int min,
                 std::span<pc::Cell> saveBuf);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/cp437.h"
+#include "model/utf8.h"
 #include "pc/key_codes.h"
 
 namespace term {
@@ -239,8 +240,51 @@ std::optional<int> letterKey(char final, int modifiers) {
   }
 }
 
+// st's editing keys where no keypad mode was asked for: the editing functions of ECMA-48
+// (CSI 4 h insert mode, CSI P delete a character, CSI 2 J erase the display ...), one number
+// at most. CSI H is Home on every terminal; CSI P is F1 under the kitty protocol.
+std::optional<int> editingFunctionKey(const Csi& c, int extraModifiers, bool kittyKeyboard) {
+  if (c.paramCount > 1) return std::nullopt;
+  const int n = c.param(0, -1);
+  auto key = [&](NamedKey k, int modifiers) { return namedKeyCode(k, modifiers | extraModifiers); };
+  switch (c.final) {
+    case 'h':
+      if (n == 4) return key(NamedKey::Ins, 0);
+      break;
+    case 'l':
+      if (n == 4) return key(NamedKey::Ins, kShift);
+      break;
+    case 'L':
+      if (n < 0) return key(NamedKey::Ins, kCtrl);
+      break;
+    case 'P':
+      if (n < 0 && !kittyKeyboard) return key(NamedKey::Del, 0);
+      break;
+    case 'M':
+      if (n < 0) return key(NamedKey::Del, kCtrl);
+      break;
+    case 'K':
+      if (n < 0) return key(NamedKey::End, kShift);
+      if (n == 2) return key(NamedKey::Del, kShift);
+      break;
+    case 'J':
+      if (n < 0) return key(NamedKey::End, kCtrl);
+      if (n == 2) return key(NamedKey::Home, kShift);
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The finals that editingFunctionKey knows; any other is a key of letterKey's.
+bool isEditingFunction(char final) {
+  return final == 'h' || final == 'l' || final == 'L' || final == 'M' || final == 'K' ||
+         final == 'J';
+}
+
 // `extraModifiers`: Alt, when an Esc came before the sequence.
-Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
+Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers, const InputDialect& dialect) {
   if (c.prefix == '<') {
     if (c.final != 'M' && c.final != 'm') return report(length);
     const auto e = sgrMouse(c);
@@ -274,6 +318,9 @@ Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
       return complete(length,
                       letterKey(static_cast<char>(c.final - 'a' + 'A'), modifiers | kShift));
     default:
+      if (const auto k = editingFunctionKey(c, extraModifiers, dialect.kittyKeyboard))
+        return complete(length, *k);
+      if (isEditingFunction(c.final)) return complete(length);
       return complete(length, letterKey(c.final, modifiers));
   }
 }
@@ -340,9 +387,9 @@ int withDigit(int value, bool subField, unsigned char b) {
 }
 
 // s starts with ESC [.
-Parsed parseCsi(std::string_view s, int extraModifiers) {
+Parsed parseCsi(std::string_view s, int extraModifiers, const InputDialect& dialect) {
   if (s.size() < 3) return {};
-  if (s[2] == 'M') return x10Mouse(s);
+  if (s[2] == 'M' && dialect.x10Mouse) return x10Mouse(s);
   if (s[2] == '[') return parseLinuxFunctionKey(s, extraModifiers);
   Csi c;
   size_t i = 2;
@@ -362,7 +409,7 @@ Parsed parseCsi(std::string_view s, int extraModifiers) {
     } else if ((b >= 0x40 && b <= 0x7E) || isRxvtShiftFinal(c, value, b)) {
       c.add(value);
       c.final = static_cast<char>(b);
-      return dispatchCsi(c, i + 1, extraModifiers);
+      return dispatchCsi(c, i + 1, extraModifiers, dialect);
     } else if (b >= 0x20 && b <= 0x2F) {
       // an intermediate byte: no key we decode has one
     } else {
@@ -436,12 +483,12 @@ bool isDigit(char ch) {
 
 // s starts with ESC ESC: Alt with a key that sends a sequence, as rxvt and xterm's
 // metaSendsEscape give it (ESC ESC [ A Alt+Up), or Esc before a report or another Esc.
-Parsed parseAltSequence(std::string_view s, bool alone) {
+Parsed parseAltSequence(std::string_view s, bool alone, const InputDialect& dialect) {
   if (s.size() == 2) return alone ? complete(2, keyEvent(27), keyEvent(27)) : Parsed{};
   if (s[2] != '[' && s[2] != 'O') return complete(1, 27);
   if (s[2] == 'O' && s.size() == 3)
     return alone ? complete(3, keyEvent(27), keyEvent(*pc::altKeyCode('o'))) : Parsed{};
-  Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt) : parseSs3(s.substr(1), kAlt);
+  Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt, dialect) : parseSs3(s.substr(1), kAlt);
   if (p.length == 0) return p;
   if (p.report || (s[2] == 'O' && p.length == 2)) return complete(1, 27);
   p.length += 1;
@@ -449,10 +496,10 @@ Parsed parseAltSequence(std::string_view s, bool alone) {
 }
 
 // s starts with ESC; `alone`: no more bytes will come to complete it.
-Parsed parseEscape(std::string_view s, bool alone) {
+Parsed parseEscape(std::string_view s, bool alone, const InputDialect& dialect) {
   if (s.size() == 1) return alone ? complete(1, 27) : Parsed{};
   const unsigned char next = static_cast<unsigned char>(s[1]);
-  if (next == '[') return parseCsi(s, 0);
+  if (next == '[') return parseCsi(s, 0, dialect);
   if (next == 'O') {
     if (s.size() == 2) return alone ? complete(2, pc::altKeyCode('o')) : Parsed{};
     return parseSs3(s, 0);
@@ -461,32 +508,19 @@ Parsed parseEscape(std::string_view s, bool alone) {
     if (s.size() == 2) return alone ? complete(2, pc::altKeyCode('p')) : Parsed{};
     if (isDigit(s[2])) return parseDcs(s);
   }
-  if (next == kEsc) return parseAltSequence(s, alone);
+  if (next == kEsc) return parseAltSequence(s, alone, dialect);
   if (next >= 0x80) return complete(1, 27);
   if (const auto alt = pc::altKeyCode(static_cast<char>(next))) return complete(2, alt);
   // Esc followed by a key Alt does nothing with: both as they are.
   return complete(2, keyEvent(27), keyEvent(plainByteKey(next)));
 }
 
-// The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
-size_t utf8Length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
+// A character typed or pasted; the bytes of a broken sequence are dropped.
 Parsed parseUtf8(std::string_view s) {
-  const size_t length = utf8Length(static_cast<unsigned char>(s[0]));
-  if (length == 0) return complete(1);
-  char32_t ch = static_cast<unsigned char>(s[0]) & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return {};
-    const unsigned char b = static_cast<unsigned char>(s[k]);
-    if ((b & 0xC0) != 0x80) return complete(k);  // broken: drop the bytes so far
-    ch = ch << 6 | (b & 0x3F);
-  }
-  return complete(length, characterKey(ch));
+  const mme::Utf8Char c = mme::decodeUtf8(s);
+  if (c.status == mme::Utf8Char::Status::Incomplete) return {};
+  if (!c.ok()) return complete(c.length);
+  return complete(c.length, characterKey(c.ch));
 }
 
 // What a pending Esc may still become decides itself by the timeout: Esc, Alt+O, Alt+P, two
@@ -499,7 +533,7 @@ bool escTimeoutDecides(std::string_view rest) {
 }  // namespace
 
 DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
-                      std::vector<InputEvent>& events) {
+                      std::vector<InputEvent>& events, InputDialect dialect) {
   DecodeEnd result;
   size_t i = 0;
   if (discarding) {
@@ -512,7 +546,7 @@ DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
     const unsigned char b = static_cast<unsigned char>(rest[0]);
     Parsed p;
     if (b == kEsc)
-      p = parseEscape(rest, escTimedOut);
+      p = parseEscape(rest, escTimedOut, dialect);
     else if (b >= 0x80)
       p = parseUtf8(rest);
     else
@@ -529,9 +563,11 @@ DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
   return result;
 }
 
-DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding) {
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
+                         InputDialect dialect) {
   DecodeResult result;
-  static_cast<DecodeEnd&>(result) = decodeInput(bytes, escTimedOut, discarding, result.events);
+  static_cast<DecodeEnd&>(result) =
+      decodeInput(bytes, escTimedOut, discarding, result.events, dialect);
   return result;
 }
 

@@ -30,6 +30,15 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// What the terminal was asked for, which decides what some of its bytes mean.
+struct InputDialect {
+  // The terminal took the kitty keyboard protocol: CSI P is its F1, not st's Del.
+  bool kittyKeyboard = false;
+  // The old mouse reports (CSI M and three bytes) were asked for. Otherwise CSI M is st's
+  // Ctrl+Del, and the bytes after it are keys.
+  bool x10Mouse = false;
+};
+
 // Where a decode stopped.
 struct DecodeEnd {
   size_t consumed = 0;      // the bytes from here on begin a sequence still incomplete
@@ -43,13 +52,14 @@ struct DecodeEnd {
 // Appends the events to `events`, never more than one a byte: a caller that keeps the vector
 // from read to read with room for a read's bytes decodes without allocating.
 DecodeEnd decodeInput(std::string_view bytes, bool escTimedOut, bool discarding,
-                      std::vector<InputEvent>& events);
+                      std::vector<InputEvent>& events, InputDialect dialect = {});
 
 struct DecodeResult : DecodeEnd {
   std::vector<InputEvent> events;
 };
 
 // The same with a vector of its own, for callers that decode seldom.
-DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding = false);
+DecodeResult decodeInput(std::string_view bytes, bool escTimedOut, bool discarding = false,
+                         InputDialect dialect = {});
 
 }  // namespace term

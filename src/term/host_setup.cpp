@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fat/image_file.h"
+#include "model/visible_text.h"
 #include "term/terminfo.h"
 
 namespace term {
@@ -42,7 +43,7 @@ std::vector<std::string> imageDriveNotices(const HostOptions& options) {
     if (message.empty()) continue;
     std::string line = "mme: ";
     line += static_cast<char>('A' + image.drive);
-    line += ": " + image.file.string() + ": " + message;
+    line.append(": ").append(mme::visibleText(image.file.string())).append(": ").append(message);
     if (mapped) line += "; the drive is read-only";
     notices.push_back(line);
   }

@@ -6,6 +6,7 @@
 
 #include "fat/image_file.h"
 #include "fat/volume.h"
+#include "model/visible_text.h"
 
 namespace term {
 
@@ -31,7 +32,8 @@ namespace {
 // "X=IMAGE": an image whose volume can be found; an error text otherwise.
 std::string addImageDrive(HostOptions& o, int drive, const std::string& value) {
   const fat::ImageName name = fat::parseImageName(value.substr(2));
-  const std::string prefix = "mme: --drive " + value.substr(0, 1) + ": '" + value.substr(2) + "': ";
+  const std::string prefix =
+      "mme: --drive " + value.substr(0, 1) + ": '" + mme::visibleText(value.substr(2)) + "': ";
   std::string error;
   auto device = fat::openImageFile(name.file, error);
   if (!device) return prefix + error;
@@ -46,7 +48,7 @@ std::string addImageDrive(HostOptions& o, int drive, const std::string& value) {
 // what an earlier option gave that drive; an error text otherwise.
 std::string addDrive(HostOptions& o, const std::string& value) {
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
-    return "mme: --drive wants X=DIR or X=IMAGE, not '" + value + "'";
+    return "mme: --drive wants X=DIR or X=IMAGE, not '" + mme::visibleText(value) + "'";
   const int drive = std::toupper(static_cast<unsigned char>(value[0])) - 'A';
   std::erase_if(o.images, [drive](const ImageDriveOption& i) { return i.drive == drive; });
   std::erase_if(o.drives, [drive](const auto& d) { return d.first == drive; });
@@ -55,7 +57,7 @@ std::string addDrive(HostOptions& o, const std::string& value) {
   if (!std::filesystem::is_directory(dir, ec)) {
     const fat::ImageName name = fat::parseImageName(dir.string());
     if (std::filesystem::is_regular_file(name.file, ec)) return addImageDrive(o, drive, value);
-    return "mme: --drive " + value.substr(0, 1) + ": '" + dir.string() +
+    return "mme: --drive " + value.substr(0, 1) + ": '" + mme::visibleText(dir.string()) +
            "' is no directory or disk image";
   }
   const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
@@ -66,7 +68,9 @@ std::string addDrive(HostOptions& o, const std::string& value) {
 // A name that is no option: the one file to open.
 std::string addFile(HostOptions& o, const std::string& name) {
   if (name.empty()) return "mme: an empty name names no file";
-  if (!o.file.empty()) return "mme: one file at a time, not '" + o.file + "' and '" + name + "'";
+  if (!o.file.empty())
+    return "mme: one file at a time, not '" + mme::visibleText(o.file) + "' and '" +
+           mme::visibleText(name) + "'";
   o.file = name;
   return {};
 }
@@ -75,7 +79,7 @@ std::string addFile(HostOptions& o, const std::string& name) {
 std::string checkTogether(HostOptions& o) {
   if (!o.tryLog.empty() && o.tryImage.empty()) return "mme: --try-log goes with --try FILE.TMU";
   if (!o.file.empty() && !o.tryImage.empty())
-    return "mme: --try takes its image alone, not '" + o.file + "' as well";
+    return "mme: --try takes its image alone, not '" + mme::visibleText(o.file) + "' as well";
   if (!o.file.empty() && !o.help && !o.version) {
     // A drive on an image is taken as well.
     auto taken = o.drives;
@@ -110,11 +114,11 @@ std::string readArgument(HostOptions& o, const std::vector<std::string>& args, s
     error = addDrive(o, a.substr(8));
   } else if (a == "--try" || a == "--try-log") {
     if (i + 1 >= args.size() || args[i + 1].empty())
-      error = "mme: " + a + " wants a file";
+      error = "mme: " + a + " wants a file";  // a is one of the two options
     else
       (a == "--try" ? o.tryImage : o.tryLog) = args[++i];
   } else {
-    error = "mme: unknown option '" + a + "' (try --help)";
+    error = "mme: unknown option '" + mme::visibleText(a) + "' (try --help)";
   }
   return error;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "model/visible_text.h"
 #include "pc/disk.h"
 
 namespace term {
@@ -55,31 +56,35 @@ std::optional<int> driveFor(const fs::path& dir,
 std::string resolveStartFile(const std::string& arg,
                              const std::vector<std::pair<int, fs::path>>& drives,
                              StartFile& start) {
+  // What the user typed, quoted so that no character of it can steer the terminal.
+  const std::string shown = mme::visibleText(arg);
   std::error_code ec;
   const fs::path path = fs::absolute(arg, ec);
-  if (ec) return "mme: " + arg + ": " + ec.message();
+  if (ec) return "mme: " + shown + ": " + ec.message();
   start = {};
   if (fs::is_directory(path, ec)) {
     start.directory = path;
   } else {
     const std::optional<std::string> name = textFileName(path);
     if (!name)
-      return "mme: " + arg + ": a menu file is NAME.TMT (or NAME.TMU, for the NAME.TMT beside it)";
+      return "mme: " + shown +
+             ": a menu file is NAME.TMT (or NAME.TMU, for the NAME.TMT beside it)";
     start.directory = path.parent_path();
     start.dosName = upper(*name);
     if (!fs::is_directory(start.directory, ec))
-      return "mme: " + start.directory.string() + ": no such directory";
+      return "mme: " + mme::visibleText(start.directory.string()) + ": no such directory";
     if (!pc::isValidDosName(start.dosName))
-      return "mme: " + arg + ": not a name the PC can read (at most 8 characters before .TMT)";
+      return "mme: " + shown + ": not a name the PC can read (at most 8 characters before .TMT)";
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
-      return "mme: " + arg + ": not a regular file";
+      return "mme: " + shown + ": not a regular file";
     if (upper(path.extension().string()) == ".TMU" &&
         !textFileFound(start.directory, start.dosName))
-      return "mme: " + arg + ": no " + start.dosName +
+      return "mme: " + shown + ": no " + start.dosName +
              " beside it (mmetool decompile rebuilds it from the image)";
   }
   const std::optional<int> drive = driveFor(start.directory, drives);
-  if (!drive) return "mme: no drive from A: to F: is left for " + start.directory.string();
+  if (!drive)
+    return "mme: no drive from A: to F: is left for " + mme::visibleText(start.directory.string());
   start.drive = *drive;
   return {};
 }

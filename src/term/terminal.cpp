@@ -16,14 +16,16 @@
 
 namespace term {
 
+// The cursor's shape is asked for on the user's screen: a terminal may keep one shape for
+// each screen (kitty does), and the shape to put back is the one the user sees there.
 const std::string_view kTerminalSetUp =
+    "\x1bP$q q\x1b\\"                               // asks for the cursor's shape, to put it back
     "\x1b[?1049h"                                   // alternate screen
     "\x1b[?25l"                                     // no cursor until the BIOS shows one
     "\x1b[?7l"                                      // no autowrap: the last cell must not scroll
     "\x1b[?1036s\x1b[?1036h"                        // Alt sends an Esc prefix (the user's kept)
-    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every motion, in SGR form
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every motion, in SGR form only
     "\x1b[?1004h"                                   // focus reports
-    "\x1bP$q q\x1b\\"                               // asks for the cursor's shape, to put it back
     "\x1b[?u\x1b[c";  // asks for the kitty protocol; the device attributes answer in any case
 
 // The user's own settings come back: 1036 as saved.
@@ -357,6 +359,10 @@ void Terminal::noteUsersCursorShape(int shape) {
 void Terminal::kittyKeyboardAccepted() {
   signalContext.kittyKeyboard = 1;
   writeAll(out_, kKittyKeyboardOn);
+}
+
+InputDialect Terminal::inputDialect() const {
+  return {.kittyKeyboard = signalContext.kittyKeyboard != 0, .x10Mouse = false};
 }
 
 // Marked before it is sent: a signal in between resets what was never set, which is harmless.

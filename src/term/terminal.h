@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "term/decoder.h"
+
 namespace term {
 
 struct TerminalSize {
@@ -44,6 +46,9 @@ class Terminal {
   // The terminal has the kitty keyboard protocol: it is switched on, and modifyOtherKeys,
   // which kitty takes for an error, is never asked for.
   void kittyKeyboardAccepted();
+  // What the terminal was asked for, as the decoder needs to know it: SGR mouse reports
+  // only, and the kitty protocol once it was switched on.
+  InputDialect inputDialect() const;
   // The terminal has answered the set-up's queries: without the kitty protocol, xterm's
   // modifyOtherKeys is asked for.
   void queriesAnswered();

@@ -16,11 +16,6 @@ constexpr int kCtrlC = 3;
 constexpr int kCtrlZ = 26;
 constexpr uint8_t kEndNoticeAttr = 0x70;
 
-bool isMouseEvent(Kind k) {
-  return k == Kind::MouseMove || k == Kind::MousePress || k == Kind::MouseRelease ||
-         k == Kind::MouseReleaseAll;
-}
-
 bool tooSmall(TerminalSize size) {
   return size.cols < pc::kColumns || size.rows < pc::kRows;
 }
@@ -76,17 +71,17 @@ void TerminalHost::bell(pc::Machine& machine) {
 }
 
 void TerminalHost::pause(pc::Machine& machine, int milliseconds) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  pointer_.beginPause();
-  for (;;) {
-    present(machine);
-    const int left = millisecondsUntil(deadline);
-    if (left <= 0) break;
-    terminal_.waitForInput(shorter(left, wakeTimeout()));
-    takeInput(machine);
-    if (pointer_.pauseEnded()) break;
-  }
-  pointer_.endPause();
+  input_.pause(machine, milliseconds, *this);
+}
+
+int64_t TerminalHost::clockMilliseconds() {
+  const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
+  return now.time_since_epoch().count();
+}
+
+void TerminalHost::waitForInput(pc::Machine& machine, int milliseconds) {
+  terminal_.waitForInput(shorter(milliseconds, wakeTimeout()));
+  takeInput(machine);
 }
 
 int TerminalHost::escTimeoutLeft() const {
@@ -103,78 +98,66 @@ int TerminalHost::wakeTimeout() const {
 
 bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const Terminal::Signals signals = terminal_.takeSignals();
-  const unsigned heldBefore = pointer_.heldButtons();
-  if (signals.continued) continueAfterStop(machine);
-  const uint64_t arrivalsBefore = machine.keyboard.arrivals();
   // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
-  bool keysDropped = !tooSmall_ && !heldKeys_.feed(machine.keyboard);
+  input_.begin(machine, !tooSmall_);
+  if (signals.continued) continueAfterStop(machine);
   if (read && !terminal_.readAvailable(pending_, kReadLimit)) throw pc::PowerOff();
   if (endAskedAt_ && endNoticeLeft() == 0) takeEndNoticeAway();
   const bool timedOut = escSince_ && Clock::now() - *escSince_ >= kEscTimeout;
   events_.clear();
   events_.reserve(pending_.size());
-  const DecodeEnd r = decodeInput(pending_, timedOut, discarding_, events_);
+  const DecodeEnd r =
+      decodeInput(pending_, timedOut, discarding_, events_, terminal_.inputDialect());
   pending_.erase(0, r.consumed);
   discarding_ = r.discarding;
   if (!r.escPending)
     escSince_.reset();
   else if (!escSince_ || r.consumed > 0)
     escSince_ = Clock::now();
-  const bool delivered = deliver(machine, events_, keysDropped);
-  // As on the PC, a key that finds the buffer full is lost with the bell.
-  if (keysDropped) bell(machine);
+  for (const InputEvent& e : events_)
+    if (!takenByHost(machine, e)) deliver(machine, e);
+  const bool delivered = input_.end(machine);
   // What was typed before the host has shown a new size was typed at the screen the user
   // saw: in the state of before.
   if (signals.continued || signals.resized) resized(machine);
-  return delivered || pointer_.heldButtons() != heldBefore ||
-         machine.keyboard.arrivals() != arrivalsBefore;
+  return delivered;
 }
 
-bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& events,
-                           bool& keysDropped) {
-  bool delivered = false;
-  for (size_t i = 0; i < events.size(); ++i) {
-    const InputEvent& e = events[i];
-    // A flood of motion needs only its last position before the next button change.
-    if (e.kind == Kind::MouseMove && i + 1 < events.size() && isMouseEvent(events[i + 1].kind))
-      continue;
-    if (takenByHost(machine, e)) continue;
-    switch (e.kind) {
-      case Kind::Key:
-        pointer_.keyTyped();
-        keysDropped = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped;
-        delivered = true;
-        break;
-      case Kind::MouseMove:
-        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
-        break;
-      case Kind::MousePress:
-      case Kind::MouseRelease: {
-        const bool down = e.kind == Kind::MousePress;
-        delivered = pointer_.button(machine.mouse, e.button, down, e.col, e.row) || delivered;
-        break;
-      }
-      case Kind::MouseReleaseAll: {
-        const unsigned heldBefore = pointer_.heldButtons();
-        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
-        pointer_.releaseHeld(machine.mouse);
-        delivered = delivered || pointer_.heldButtons() != heldBefore;
-        break;
-      }
-      case Kind::FocusLost: {
-        const unsigned heldBefore = pointer_.heldButtons();
-        pointer_.releaseHeld(machine.mouse);
-        delivered = delivered || pointer_.heldButtons() != heldBefore;
-        break;
-      }
-      case Kind::KittyKeyboard:
-      case Kind::DeviceAttributes:
-      case Kind::CursorShape:
-        takeAnswer(e);
-        break;
-    }
+// The terminal's events as the machine's input; the answers to the set-up's queries are the
+// host's own.
+void TerminalHost::deliver(pc::Machine& machine, const InputEvent& e) {
+  using HostKind = pc::HostEvent::Kind;
+  pc::HostEvent event;
+  event.key = e.key;
+  event.col = e.col;
+  event.row = e.row;
+  event.button = e.button;
+  switch (e.kind) {
+    case Kind::Key:
+      event.kind = HostKind::Key;
+      break;
+    case Kind::MouseMove:
+      event.kind = HostKind::Move;
+      break;
+    case Kind::MousePress:
+      event.kind = HostKind::Press;
+      break;
+    case Kind::MouseRelease:
+      event.kind = HostKind::Release;
+      break;
+    case Kind::MouseReleaseAll:
+      event.kind = HostKind::ReleaseAll;
+      break;
+    case Kind::FocusLost:
+      event.kind = HostKind::LetGo;
+      break;
+    case Kind::KittyKeyboard:
+    case Kind::DeviceAttributes:
+    case Kind::CursorShape:
+      takeAnswer(e);
+      return;
   }
-  return delivered;
+  input_.take(machine, event);
 }
 
 // The terminal's answers to the set-up's queries; the device attributes come last.
@@ -190,7 +173,7 @@ bool TerminalHost::takenByHost(pc::Machine& machine, const InputEvent& e) {
   const bool isKey = e.kind == Kind::Key;
   const bool isButton =
       e.kind == Kind::MousePress || e.kind == Kind::MouseRelease || e.kind == Kind::MouseReleaseAll;
-  const bool moved = e.kind == Kind::MouseMove && pointer_.isNewCell(e.col, e.row);
+  const bool moved = e.kind == Kind::MouseMove && input_.isNewCell(e.col, e.row);
   if (!isKey && !isButton && !moved) return false;
   if (isKey && e.key == kCtrlC && !machine.readingKeys()) {
     askToEnd();
@@ -215,8 +198,7 @@ void TerminalHost::continueAfterStop(pc::Machine& machine) {
   terminal_.resume();
   // Releases made while stopped were never reported, as after a loss of focus; nor was
   // where the mouse went.
-  pointer_.releaseHeld(machine.mouse);
-  pointer_.forgetCell();
+  input_.letGo(machine);
 }
 
 void TerminalHost::resized(pc::Machine& machine) {
@@ -225,10 +207,7 @@ void TerminalHost::resized(pc::Machine& machine) {
   const bool wasTooSmall = tooSmall_;
   tooSmall_ = tooSmall(terminal_.size());
   // Releases and motion made while hidden are not passed on either.
-  if (tooSmall_ && !wasTooSmall) {
-    pointer_.releaseHeld(machine.mouse);
-    pointer_.forgetCell();
-  }
+  if (tooSmall_ && !wasTooSmall) input_.letGo(machine);
 }
 
 void TerminalHost::askToEnd() {

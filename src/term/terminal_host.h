@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/host_input.h"
 #include "pc/machine.h"
-#include "pc/pointer_input.h"
 #include "term/decoder.h"
 #include "term/frame_writer.h"
 #include "term/signal_shield.h"
@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds kEscTimeout{25};
 // How long a first Ctrl+C waits for the second that ends mme.
 constexpr std::chrono::milliseconds kEndConfirmTime{3000};
 
-class TerminalHost : public pc::Host {
+class TerminalHost : public pc::Host, private pc::PausingHost {
  public:
   // `mayAskForSize`: the terminal takes a request for its size, which a too-small one offers.
   TerminalHost(int inFd, int outFd, ColourMode colours, bool mayAskForSize = false);
@@ -46,13 +46,16 @@ class TerminalHost : public pc::Host {
   // Reads and decodes what the terminal sent; true when the machine got any of it. Without
   // `read`, only what is already here: signals, held keys, a pending Esc's timeout.
   bool takeInput(pc::Machine& machine, bool read = true);
-  bool deliver(pc::Machine& machine, const std::vector<InputEvent>& events, bool& keysDropped);
+  void deliver(pc::Machine& machine, const InputEvent& e);
   // True when the host took the event for itself: the machine does not get it.
   bool takenByHost(pc::Machine& machine, const InputEvent& e);
   void continueAfterStop(pc::Machine& machine);
   // The terminal has a new size, or was given back and taken again: all is drawn anew.
   void resized(pc::Machine& machine);
-  void present(pc::Machine& machine);
+  // What a pause needs.
+  int64_t clockMilliseconds() override;
+  void present(pc::Machine& machine) override;
+  void waitForInput(pc::Machine& machine, int milliseconds) override;
   int escTimeoutLeft() const;
   int endNoticeLeft() const;
   // How long a wait for input may last before the host has something to do (-1: no limit).
@@ -76,11 +79,10 @@ class TerminalHost : public pc::Host {
   std::optional<pc::Frame> shown_;  // what the terminal shows; none when it must be redrawn
   FrameWriter writer_{colours_};
   bool noticeShown_ = false;
-  bool tooSmall_ = false;     // the small-terminal notice hides the machine
-  pc::PointerInput pointer_;  // the mouse as the terminal last reported it
+  bool tooSmall_ = false;  // the small-terminal notice hides the machine
+  pc::HostInput input_;    // keys and mouse as the terminal last reported them
   std::optional<std::chrono::steady_clock::time_point> endAskedAt_;
   bool endRequested_ = false;
-  pc::KeyHold heldKeys_;  // what a paste brings faster than the keyboard takes it
 };
 
 }  // namespace term

@@ -13,6 +13,7 @@
 #include "hostfs/replacement.h"
 #include "hostfs/stream_names.h"
 #include "hostfs/write_all.h"
+#include "model/visible_text.h"
 
 namespace term {
 
@@ -22,7 +23,7 @@ namespace {
 constexpr size_t kFlushAt = size_t{64} * 1024;
 
 std::string cannotWrite(const std::string& path, const std::string& reason) {
-  return path + ": cannot write (" + reason + ")";
+  return mme::visibleText(path) + ": cannot write (" + reason + ")";
 }
 
 // A new empty log put in place of `path` at once, so that a script can read it while the
@@ -64,7 +65,7 @@ bool TryLog::open(const std::string& path, const std::string& imagePath, std::st
       return false;
     }
     if (haveImage && hostfs::sameFile(st, image)) {
-      error = path + ": --try-log would write over the image it tries";
+      error = mme::visibleText(path) + ": --try-log would write over the image it tries";
       return false;
     }
     fd_ = ::fcntl(*stream, F_DUPFD_CLOEXEC, 3);
@@ -73,7 +74,7 @@ bool TryLog::open(const std::string& path, const std::string& imagePath, std::st
   }
   struct stat st {};
   if (haveImage && ::stat(path.c_str(), &st) == 0 && hostfs::sameFile(st, image)) {
-    error = path + ": --try-log would write over the image it tries";
+    error = mme::visibleText(path) + ": --try-log would write over the image it tries";
     return false;
   }
   switch (hostfs::lookAtTarget(path)) {

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "formats/visible_text.h"
 #include "hostfs/replacement.h"
 #include "hostfs/stream_names.h"
 #include "hostfs/write_all.h"
+#include "model/visible_text.h"
 #include "tools/image_paths.h"
 
 namespace mmetool {

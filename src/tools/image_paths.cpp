@@ -9,7 +9,7 @@
 #include "fat/commit.h"
 #include "fat/image_file.h"
 #include "fat/volume.h"
-#include "formats/visible_text.h"
+#include "model/visible_text.h"
 
 namespace mmetool {
 

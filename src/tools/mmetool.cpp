@@ -25,10 +25,10 @@
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
-#include "formats/visible_text.h"
 #include "model/checks.h"
 #include "model/document.h"
 #include "model/version.h"
+#include "model/visible_text.h"
 #include "tools/file_kinds.h"
 #include "tools/host_files.h"
 
@@ -235,7 +235,7 @@ void layOutTellingMoves(const std::string& path, mme::MenuData& doc) {
   for (const mme::PopupMenu* m = doc.menus.first; m->next != nullptr; m = m->next, ++number) {
     const auto [x, y] = placed[static_cast<size_t>(number - 1)];
     if (m->x == x && m->y == y) continue;
-    std::cerr << "mmetool: " << path << ": warning: menu " << number << " "
+    std::cerr << "mmetool: " << mme::visibleText(path) << ": warning: menu " << number << " "
               << mme::quotedTitle({m->title, strnlen(m->title, mme::kMaxTitle)}) << " at " << x
               << " " << y << " is moved to " << m->x << " " << m->y << " to stay on the screen\n";
   }

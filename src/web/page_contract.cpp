@@ -26,9 +26,13 @@ std::string highCharacters() {
 }
 
 std::string deviceNames() {
-  std::string list;
-  for (const char* name : pc::kDosDeviceNames) list += (list.empty() ? "" : ",") + jsonString(name);
-  return "[" + list + "]";
+  std::string list = "[";
+  for (const char* name : pc::kDosDeviceNames) {
+    if (list.size() > 1) list += ',';
+    list += jsonString(name);
+  }
+  list += ']';
+  return list;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "web/web_host.h"
 
+#include "model/utf8.h"
 #include "web/key_map.h"
 
 namespace web {
@@ -12,15 +13,10 @@ using Kind = PageEvent::Kind;
 // program makes room.
 constexpr int kHeldKeysWait = 10;
 
-// The first character of UTF-8 text.
+// The first character of UTF-8 text; 0 when it begins with none.
 char32_t firstCharacter(const std::string& text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (text.size() < length) return 0;
-  char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) ch = ch << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-  return ch;
+  const mme::Utf8Char c = mme::decodeUtf8(text);
+  return c.ok() ? c.ch : 0;
 }
 
 std::optional<int> keyOf(const PageEvent& e) {
@@ -29,13 +25,45 @@ std::optional<int> keyOf(const PageEvent& e) {
   return std::nullopt;
 }
 
+// The page's event as the machine's input; none for a key the PC has no code for.
+std::optional<pc::HostEvent> hostEvent(const PageEvent& e) {
+  using HostKind = pc::HostEvent::Kind;
+  pc::HostEvent event;
+  event.col = e.col;
+  event.row = e.row;
+  event.button = e.button;
+  switch (e.kind) {
+    case Kind::Key:
+    case Kind::Text: {
+      const auto key = keyOf(e);
+      if (!key) return std::nullopt;
+      event.kind = HostKind::Key;
+      event.key = *key;
+      break;
+    }
+    case Kind::Move:
+      event.kind = HostKind::Move;
+      break;
+    case Kind::Press:
+      event.kind = HostKind::Press;
+      break;
+    case Kind::Release:
+      event.kind = HostKind::Release;
+      break;
+    case Kind::Blur:
+      event.kind = HostKind::LetGo;
+      break;
+  }
+  return event;
+}
+
 }  // namespace
 
 void WebHost::pump(pc::Machine& machine, bool wait) {
   if (takeInput(machine, page_.take()) || !wait) return;
   do {
     present(machine);
-  } while (!takeInput(machine, page_.wait(heldKeys_.empty() ? -1 : kHeldKeysWait)));
+  } while (!takeInput(machine, page_.wait(input_.holdsKeys() ? kHeldKeysWait : -1)));
 }
 
 void WebHost::bell(pc::Machine& machine) {
@@ -44,16 +72,7 @@ void WebHost::bell(pc::Machine& machine) {
 }
 
 void WebHost::pause(pc::Machine& machine, int milliseconds) {
-  const int64_t deadline = page_.now() + milliseconds;
-  pointer_.beginPause();
-  for (;;) {
-    present(machine);
-    const int64_t left = deadline - page_.now();
-    if (left <= 0) break;
-    takeInput(machine, page_.wait(static_cast<int>(left)));
-    if (pointer_.pauseEnded()) break;
-  }
-  pointer_.endPause();
+  input_.pause(machine, milliseconds, *this);
 }
 
 void WebHost::present(pc::Machine& machine) {
@@ -70,54 +89,10 @@ void WebHost::present(pc::Machine& machine) {
 }
 
 bool WebHost::takeInput(pc::Machine& machine, const std::vector<PageEvent>& events) {
-  const unsigned heldBefore = pointer_.heldButtons();
-  const uint64_t arrivalsBefore = machine.keyboard.arrivals();
-  bool keysDropped = !heldKeys_.feed(machine.keyboard);
-  const bool delivered = deliver(machine, events, keysDropped);
-  // As on the PC, a key that finds the buffer full is lost with the bell.
-  if (keysDropped) bell(machine);
-  return delivered || pointer_.heldButtons() != heldBefore ||
-         machine.keyboard.arrivals() != arrivalsBefore;
-}
-
-bool WebHost::deliver(pc::Machine& machine, const std::vector<PageEvent>& events,
-                      bool& keysDropped) {
-  bool delivered = false;
-  for (const PageEvent& e : events) {
-    switch (e.kind) {
-      case Kind::Key:
-      case Kind::Text:
-        delivered = deliverKey(machine, e, keysDropped) || delivered;
-        break;
-      case Kind::Move:
-        // The page has coalesced motion: each move is one to pass on.
-        delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
-        break;
-      case Kind::Press:
-      case Kind::Release: {
-        const bool down = e.kind == Kind::Press;
-        delivered = pointer_.button(machine.mouse, e.button, down, e.col, e.row) || delivered;
-        break;
-      }
-      case Kind::Blur: {
-        const unsigned heldBefore = pointer_.heldButtons();
-        pointer_.releaseHeld(machine.mouse);
-        // The pointer comes back from anywhere: its next report is no motion.
-        pointer_.forgetCell();
-        delivered = delivered || pointer_.heldButtons() != heldBefore;
-        break;
-      }
-    }
-  }
-  return delivered;
-}
-
-bool WebHost::deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDropped) {
-  const auto key = keyOf(e);
-  if (!key) return false;
-  pointer_.keyTyped();
-  keysDropped = !heldKeys_.offer(machine.keyboard, *key) || keysDropped;
-  return true;
+  input_.begin(machine);
+  for (const PageEvent& e : events)
+    if (const auto event = hostEvent(e)) input_.take(machine, *event);
+  return input_.end(machine);
 }
 
 }  // namespace web

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/host_input.h"
 #include "pc/machine.h"
-#include "pc/pointer_input.h"
 #include "web/page.h"
 
 namespace web {
 
-class WebHost : public pc::Host {
+class WebHost : public pc::Host, private pc::PausingHost {
  public:
   explicit WebHost(Page& page) : page_(page) {}
 
@@ -30,19 +29,21 @@ class WebHost : public pc::Host {
   }
 
   // Shows the machine's frame when it differs from what the page shows.
-  void present(pc::Machine& machine);
+  void present(pc::Machine& machine) override;
 
  private:
   // True when the machine got anything of `events`.
   bool takeInput(pc::Machine& machine, const std::vector<PageEvent>& events);
-  bool deliver(pc::Machine& machine, const std::vector<PageEvent>& events, bool& keysDropped);
-  bool deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDropped);
+  // What a pause needs.
+  int64_t clockMilliseconds() override { return page_.now(); }
+  void waitForInput(pc::Machine& machine, int milliseconds) override {
+    takeInput(machine, page_.wait(milliseconds));
+  }
 
   Page& page_;
   std::optional<pc::Frame> shown_;
   std::optional<bool> readingKeysShown_;  // as the page was last told
-  pc::PointerInput pointer_;              // the pointer as the page last reported it
-  pc::KeyHold heldKeys_;                  // what a paste brings faster than the keyboard takes it
+  pc::HostInput input_;                   // keys and pointer as the page last reported them
 };
 
 }  // namespace web

@@ -321,8 +321,42 @@ std::optional<int> letterKey(char final, int modifiers) {
   }
 }
 
+// st's editing keys, as its key table lists them where no keypad mode was asked for: one
+// number (-1 none) and the final.
+struct EditingFunction {
+  int number;
+  char final;
+  NamedKey key;
+  int modifiers;
+};
+constexpr EditingFunction kEditingFunctions[] = {
+    {4, 'h', NamedKey::Ins, 0},       {4, 'l', NamedKey::Ins, kShift},
+    {-1, 'L', NamedKey::Ins, kCtrl},  {-1, 'P', NamedKey::Del, 0},
+    {-1, 'M', NamedKey::Del, kCtrl},  {2, 'K', NamedKey::Del, kShift},
+    {-1, 'K', NamedKey::End, kShift}, {-1, 'J', NamedKey::End, kCtrl},
+    {2, 'J', NamedKey::Home, kShift},
+};
+
+// The key of an editing function; nothing, but for CSI P, which is F1 under the kitty
+// protocol or with numbers, for another form of one of their finals.
+std::optional<Parsed> editingFunction(const Csi& c, size_t length, int extraModifiers,
+                                      bool kittyKeyboard) {
+  if (c.final == 'P' && (kittyKeyboard || c.params.size() != 1 || c.params[0] >= 0))
+    return std::nullopt;
+  bool known = false;
+  for (const EditingFunction& f : kEditingFunctions) {
+    if (f.final != c.final) continue;
+    known = true;
+    if (c.params.size() == 1 && c.params[0] == f.number)
+      return complete(length, namedKeyCode(f.key, f.modifiers | extraModifiers));
+  }
+  if (known) return complete(length);
+  return std::nullopt;
+}
+
 // `extraModifiers`: Alt, when an Esc came before the sequence.
-Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
+Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers,
+                   const term::InputDialect& dialect) {
   if (c.prefix == '<') {
     if (c.final != 'M' && c.final != 'm') return report(length);
     const auto e = sgrMouse(c);
@@ -356,6 +390,7 @@ Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers) {
       return complete(length,
                       letterKey(static_cast<char>(c.final - 'a' + 'A'), modifiers | kShift));
     default:
+      if (auto p = editingFunction(c, length, extraModifiers, dialect.kittyKeyboard)) return *p;
       return complete(length, letterKey(c.final, modifiers));
   }
 }
@@ -406,9 +441,9 @@ bool isRxvtShiftFinal(const Csi& c, int value, unsigned char b) {
 
 // s starts with ESC [.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): kept as it was, the oracle
-Parsed parseCsi(std::string_view s, int extraModifiers) {
+Parsed parseCsi(std::string_view s, int extraModifiers, const term::InputDialect& dialect) {
   if (s.size() < 3) return {};
-  if (s[2] == 'M') return x10Mouse(s);
+  if (s[2] == 'M' && dialect.x10Mouse) return x10Mouse(s);
   if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A ... E
     if (s.size() < 4) return {};
     if (s[3] >= 'A' && s[3] <= 'E')
@@ -434,7 +469,7 @@ Parsed parseCsi(std::string_view s, int extraModifiers) {
     } else if ((b >= 0x40 && b <= 0x7E) || isRxvtShiftFinal(c, value, b)) {
       c.params.push_back(value);
       c.final = static_cast<char>(b);
-      return dispatchCsi(c, i + 1, extraModifiers);
+      return dispatchCsi(c, i + 1, extraModifiers, dialect);
     } else if (b >= 0x20 && b <= 0x2F) {
       // an intermediate byte: no key we decode has one
     } else {
@@ -508,12 +543,12 @@ bool isDigit(char ch) {
 
 // s starts with ESC ESC: Alt with a key that sends a sequence, as rxvt and xterm's
 // metaSendsEscape give it (ESC ESC [ A Alt+Up), or Esc before a report or another Esc.
-Parsed parseAltSequence(std::string_view s, bool alone) {
+Parsed parseAltSequence(std::string_view s, bool alone, const term::InputDialect& dialect) {
   if (s.size() == 2) return alone ? Parsed{2, {keyEvent(27), keyEvent(27)}} : Parsed{};
   if (s[2] != '[' && s[2] != 'O') return complete(1, 27);
   if (s[2] == 'O' && s.size() == 3)
     return alone ? Parsed{3, {keyEvent(27), keyEvent(*altKeyCode('o'))}} : Parsed{};
-  Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt) : parseSs3(s.substr(1), kAlt);
+  Parsed p = s[2] == '[' ? parseCsi(s.substr(1), kAlt, dialect) : parseSs3(s.substr(1), kAlt);
   if (p.length == 0) return p;
   if (p.report || (s[2] == 'O' && p.length == 2)) return complete(1, 27);
   p.length += 1;
@@ -521,10 +556,10 @@ Parsed parseAltSequence(std::string_view s, bool alone) {
 }
 
 // s starts with ESC; `alone`: no more bytes will come to complete it.
-Parsed parseEscape(std::string_view s, bool alone) {
+Parsed parseEscape(std::string_view s, bool alone, const term::InputDialect& dialect) {
   if (s.size() == 1) return alone ? complete(1, 27) : Parsed{};
   const unsigned char next = static_cast<unsigned char>(s[1]);
-  if (next == '[') return parseCsi(s, 0);
+  if (next == '[') return parseCsi(s, 0, dialect);
   if (next == 'O') {
     if (s.size() == 2) return alone ? complete(2, altKeyCode('o')) : Parsed{};
     return parseSs3(s, 0);
@@ -533,32 +568,42 @@ Parsed parseEscape(std::string_view s, bool alone) {
     if (s.size() == 2) return alone ? complete(2, altKeyCode('p')) : Parsed{};
     if (isDigit(s[2])) return parseDcs(s);
   }
-  if (next == kEsc) return parseAltSequence(s, alone);
+  if (next == kEsc) return parseAltSequence(s, alone, dialect);
   if (next >= 0x80) return complete(1, 27);
   if (const auto alt = altKeyCode(next)) return complete(2, alt);
   // Esc followed by a key Alt does nothing with: both as they are.
   return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
 }
 
-// The length of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot lead.
-size_t utf8Length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
+// Unicode's table of well-formed UTF-8: the lead bytes of each row, the range of the byte
+// after them, and the sequence's length; every later byte is 80-BF.
+struct WellFormedRow {
+  unsigned char leadLow, leadHigh, secondLow, secondHigh;
+  size_t length;
+};
+constexpr WellFormedRow kWellFormed[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
 
+// A character typed or pasted; the bytes of a broken sequence, up to the first that does not
+// fit, are dropped.
 Parsed parseUtf8(std::string_view s) {
-  const size_t length = utf8Length(static_cast<unsigned char>(s[0]));
-  if (length == 0) return complete(1);
-  char32_t ch = static_cast<unsigned char>(s[0]) & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length; ++k) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const WellFormedRow* row = nullptr;
+  for (const WellFormedRow& r : kWellFormed)
+    if (lead >= r.leadLow && lead <= r.leadHigh) row = &r;
+  if (row == nullptr) return complete(1);
+  char32_t ch = lead & (0x3F >> (row->length - 1));
+  for (size_t k = 1; k < row->length; ++k) {
     if (k >= s.size()) return {};
-    const unsigned char b = static_cast<unsigned char>(s[k]);
-    if ((b & 0xC0) != 0x80) return complete(k);  // broken: drop the bytes so far
+    const auto b = static_cast<unsigned char>(s[k]);
+    const bool fits = k == 1 ? b >= row->secondLow && b <= row->secondHigh : (b & 0xC0) == 0x80;
+    if (!fits) return complete(k);
     ch = ch << 6 | (b & 0x3F);
   }
-  return complete(length, characterKey(ch));
+  return complete(row->length, characterKey(ch));
 }
 
 // What a pending Esc may still become decides itself by the timeout: Esc, Alt+O, Alt+P, two
@@ -571,7 +616,7 @@ bool escTimeoutDecides(std::string_view rest) {
 }  // namespace
 
 ReferenceDecodeResult referenceDecodeInput(std::string_view bytes, bool escTimedOut,
-                                           bool discarding) {
+                                           bool discarding, term::InputDialect dialect) {
   ReferenceDecodeResult result;
   size_t i = 0;
   if (discarding) {
@@ -584,7 +629,7 @@ ReferenceDecodeResult referenceDecodeInput(std::string_view bytes, bool escTimed
     const unsigned char b = static_cast<unsigned char>(rest[0]);
     Parsed p;
     if (b == kEsc)
-      p = parseEscape(rest, escTimedOut);
+      p = parseEscape(rest, escTimedOut, dialect);
     else if (b >= 0x80)
       p = parseUtf8(rest);
     else

@@ -18,6 +18,7 @@ struct ReferenceDecodeResult {
 };
 
 ReferenceDecodeResult referenceDecodeInput(std::string_view bytes, bool escTimedOut,
-                                           bool discarding = false);
+                                           bool discarding = false,
+                                           term::InputDialect dialect = {});
 
 }  // namespace mmetest

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "formats/menu_text.h"
-#include "formats/visible_text.h"
 #include "model/cp437.h"
 #include "model/key_names.h"
+#include "model/visible_text.h"
 
 namespace mmetest {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "formats/visible_text.h"
+#include "model/visible_text.h"
 
 namespace {
 
