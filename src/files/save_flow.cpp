@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/change_history.h"
 #include "files/dos_file_sink.h"
 #include "files/status_reporter.h"
 #include "files/window_title.h"
@@ -162,6 +163,7 @@ int saveMenuData(Editor& ed) {
     setCurrentFileName(ed, ed.files.fileName);
   }
   rememberSavedDocument(ed);
+  noteSaved(ed);
   return 0;
 }
 

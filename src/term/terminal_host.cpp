@@ -142,7 +142,7 @@ bool TerminalHost::deliver(pc::Machine& machine, const std::vector<InputEvent>& 
     switch (e.kind) {
       case Kind::Key:
         pointer_.keyTyped();
-        keysDropped = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped;
+        keysDropped = !heldKeys_.offer(machine.keyboard, {e.key, e.shift}) || keysDropped;
         delivered = true;
         break;
       case Kind::MouseMove:

@@ -116,7 +116,9 @@ bool WebHost::deliverKey(pc::Machine& machine, const PageEvent& e, bool& keysDro
   const auto key = keyOf(e);
   if (!key) return false;
   pointer_.keyTyped();
-  keysDropped = !heldKeys_.offer(machine.keyboard, *key) || keysDropped;
+  // Shift goes beside the code, which does not always tell it (Ctrl+Shift+Z is Ctrl+Z's).
+  const bool shift = e.kind == Kind::Key && (e.modifiers & kShift) != 0;
+  keysDropped = !heldKeys_.offer(machine.keyboard, {*key, shift}) || keysDropped;
   return true;
 }
 
