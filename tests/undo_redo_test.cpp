@@ -14,6 +14,7 @@
 #include "shell/main_screen.h"
 #include "support/menu_documents.h"
 #include "support/menu_fixture.h"
+#include "support/random_documents.h"
 
 namespace {
 
@@ -437,6 +438,26 @@ TEST_F(UndoRedoTest, InsideTheBoxesTheKeysKeepTheirMeaning) {
   EXPECT_EQ(std::vector<int>(seq.keys.get(), seq.keys.get() + seq.keyCount),
             std::vector<int>{'q'})
       << "the key typed on the main screen waited for the recorder";
+}
+
+// Undo puts back a document from its text form: whatever a load or the editor made, the
+// document that comes back is the one that was, down to the files a save writes.
+TEST_F(UndoRedoTest, EveryDocumentComesBackWhole) {
+  mme::Editor& ed = startEditor();
+  for (const mmetest::Flavour flavour : {mmetest::Flavour::Editor, mmetest::Flavour::AnyFile}) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      mme::clearDocument(ed.doc, ed.state);
+      mmetest::buildRandomDocument(ed.doc, seed, flavour);
+      mme::startChangeHistory(ed);
+      mme::clearDocument(ed.doc, ed.state);
+      mme::noteChange(ed, "Abort");
+      ASSERT_EQ(mme::undoChange(ed), "Abort");
+      EXPECT_FALSE(mme::documentChanged(ed)) << "seed " << seed;
+      mme::MenuData original;
+      mmetest::buildRandomDocument(original, seed, flavour);
+      EXPECT_EQ(mmetest::savedText(ed.doc), mmetest::savedText(original)) << "seed " << seed;
+    }
+  }
 }
 
 }  // namespace
