@@ -335,11 +335,10 @@ TEST(TermDecoder, ShiftGoesBesideACodeThatDoesNotTellIt) {
     int key;
     bool shift;
   };
-  for (const ShiftCase& c : {ShiftCase{"\x1b[127;4u", -0x0E, true},
-                             ShiftCase{"\x1b[27;4;127~", -0x0E, true},
-                             ShiftCase{"\x1b[127;3u", -0x0E, false},
-                             ShiftCase{"\x1b\x7f", -0x0E, false},
-                             ShiftCase{"\x1b[122;6u", 26, true}}) {
+  for (const ShiftCase& c :
+       {ShiftCase{"\x1b[127;4u", -0x0E, true}, ShiftCase{"\x1b[27;4;127~", -0x0E, true},
+        ShiftCase{"\x1b[127;3u", -0x0E, false}, ShiftCase{"\x1b\x7f", -0x0E, false},
+        ShiftCase{"\x1b[122;6u", 26, true}}) {
     const auto r = decodeInput(c.bytes, false);
     ASSERT_EQ(r.events.size(), 1u) << printable(c.bytes);
     EXPECT_EQ(r.events[0].key, c.key) << printable(c.bytes);

@@ -125,7 +125,7 @@ TEST(TermEndToEnd, HelpAndVersion) {
 TEST(TermEndToEnd, AltBackspaceUndoesAndCtrlYRedoes) {
   PtySession s;
   ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }));
-  s.send(mmetest::sgrClick(75, 20));  // the Y sensitivity
+  s.send(mmetest::sgrClick(75, 20));             // the Y sensitivity
   ASSERT_TRUE(s.waitForTextOnRow(21, "Y_SEN"));  // the entry box
   s.send("12\r");
   ASSERT_TRUE(s.waitForText(20, 73, "   12"));

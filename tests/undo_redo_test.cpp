@@ -185,17 +185,13 @@ const UndoCase kCases[] = {
      },
      "Set X sensitivity of option A"},
     {"AddMacro", twoMenus,
-     [](pc::ScriptedHost& h) {
-       h.clickAt(20, 14).click(Button::Left).type("Zoom").keys({kEnter});
-     },
+     [](pc::ScriptedHost& h) { h.clickAt(20, 14).click(Button::Left).type("Zoom").keys({kEnter}); },
      "Add macro Zoom"},
     {"RenameMacro", twoMenus,
      [](pc::ScriptedHost& h) { h.clickAt(13, 18).clickAt(20, 19).type("Zed\r"); },
      "Rename macro M5 to Zed"},
     {"EraseMacro", twoMenus,
-     [](pc::ScriptedHost& h) {
-       h.clickAt(13, 18).clickAt(20, 20).click(Button::Left);
-     },
+     [](pc::ScriptedHost& h) { h.clickAt(13, 18).clickAt(20, 20).click(Button::Left); },
      "Erase macro M5"},
     {"KeysOfMacro", twoMenus,
      [](pc::ScriptedHost& h) {
@@ -205,19 +201,15 @@ const UndoCase kCases[] = {
      },
      "Keys of macro M5"},
     {"PreDefinedAction", twoMenus,
-     [](pc::ScriptedHost& h) { h.clickAt(70, 8).clickAt(70, 10).clickAt(3, 8); },
-     "Set Rt_Btn"},
-    {"Sensitivity", twoMenus,
-     [](pc::ScriptedHost& h) { h.clickAt(75, 20).type("12\r"); },
+     [](pc::ScriptedHost& h) { h.clickAt(70, 8).clickAt(70, 10).clickAt(3, 8); }, "Set Rt_Btn"},
+    {"Sensitivity", twoMenus, [](pc::ScriptedHost& h) { h.clickAt(75, 20).type("12\r"); },
      "Set Y sensitivity"},
     {"InitValue",
      [](mme::Editor& ed) {
        twoMenus(ed);
        ed.doc.globalMouseState.xSensitivity = 99;
      },
-     [](pc::ScriptedHost& h) {
-       h.move(55, 4).click(Button::Left).click(Button::Left);
-     },
+     [](pc::ScriptedHost& h) { h.move(55, 4).click(Button::Left).click(Button::Left); },
      "Init. Value"},
     {"Load", twoMenus,
      [](pc::ScriptedHost& h) {
@@ -226,10 +218,7 @@ const UndoCase kCases[] = {
      },
      "Load EXAMPLE.TMT"},
     {"Abort", twoMenus,
-     [](pc::ScriptedHost& h) {
-       h.clickAt(58, 1).clickAt(61, 5).click(Button::Left);
-     },
-     "Abort"},
+     [](pc::ScriptedHost& h) { h.clickAt(58, 1).clickAt(61, 5).click(Button::Left); }, "Abort"},
 };
 
 class UndoEachCommand : public UndoRedoTest, public ::testing::WithParamInterface<UndoCase> {};
@@ -244,9 +233,8 @@ TEST_P(UndoEachCommand, UndoGivesTheFilesOfBeforeAndRedoThoseOfAfter) {
   save("AFTER");
   undo();
   expectZone1(std::string("Undo: ") + c.step);
-  host.check([this](pc::Machine&) {
-    EXPECT_EQ(attrs(24, 9, 1), "5A") << "in the status line's colours";
-  });
+  host.check(
+      [this](pc::Machine&) { EXPECT_EQ(attrs(24, 9, 1), "5A") << "in the status line's colours"; });
   save("UNDONE");
   redo();
   expectZone1(std::string("Redo: ") + c.step);
@@ -435,8 +423,7 @@ TEST_F(UndoRedoTest, InsideTheBoxesTheKeysKeepTheirMeaning) {
   run();
   EXPECT_TRUE(host.done());
   const mme::KeySequence& seq = macro(4)->seq;
-  EXPECT_EQ(std::vector<int>(seq.keys.get(), seq.keys.get() + seq.keyCount),
-            std::vector<int>{'q'})
+  EXPECT_EQ(std::vector<int>(seq.keys.get(), seq.keys.get() + seq.keyCount), std::vector<int>{'q'})
       << "the key typed on the main screen waited for the recorder";
 }
 

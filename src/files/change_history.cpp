@@ -39,8 +39,7 @@ void putBack(Editor& ed, bool fileChanged) {
   clearDocument(ed.doc, ed.state);
   const std::string& text = h.content();
   SilentReporter reporter;
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
-                                       text.size());
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (readMenuText(ed.doc, bytes, reporter) != 0) {
     // Never: the history holds what the writer wrote. The initial document is at least whole.
     clearDocument(ed.doc, ed.state);

@@ -64,9 +64,9 @@ class EditHistory {
   };
   struct Step {
     std::string name;
-    size_t at = 0;          // where the changed span begins
-    std::string removed;    // the span before the step
-    std::string inserted;   // the span after it
+    size_t at = 0;               // where the changed span begins
+    std::string removed;         // the span before the step
+    std::string inserted;        // the span after it
     std::optional<Files> files;  // a replacement's files
     size_t bytes() const;
   };

@@ -52,7 +52,7 @@ class Keyboard {
 
  private:
   std::deque<Keystroke> keys_;  // at most kKeyBufferSize
-  uint8_t pendingScan_ = 0;  // the scan code due after the 0 of an extended key
+  uint8_t pendingScan_ = 0;     // the scan code due after the 0 of an extended key
   uint64_t arrivals_ = 0;
   uint64_t flushes_ = 0;
   int pollsSinceRead_ = 2;
