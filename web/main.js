@@ -8,16 +8,20 @@ import { FilePanel } from './files.js';
 import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
 import { Input, offerFullScreen } from './input.js';
+import { Layout } from './layout.js';
 import { say } from './message.js';
-import { Screen, fitScreen, showOver } from './screen.js';
+import { keepForOffline } from './offline.js';
+import { Screen, showOver } from './screen.js';
 import { Speaker } from './speaker.js';
 import { TryOutLog } from './tryout.js';
 
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById('screen');
 const screenText = document.getElementById('screen-text');
+const screen = new Screen(canvas, params.has('mono'));
+const layout = new Layout((width, height) => screen.resize(width, height));
 const speaker = new Speaker();
-const input = new Input(canvas, speaker);
+const input = new Input(screen, speaker);
 
 // How much of the saved stack a wait has used at most, and the size the build gave it: once
 // the program has unwound to wait, the saved stack ends where the unwinding left off.
@@ -30,7 +34,7 @@ function noteWaitStack(module) {
 }
 
 // What the program calls: see src/web/browser_page.cpp.
-function pageFor({ screen, disks, panel, tryOut }) {
+function pageFor({ disks, panel, tryOut }) {
   let unsaved = false;
   addEventListener('beforeunload', (e) => {
     if (!unsaved || !input.running) return;
@@ -48,7 +52,7 @@ function pageFor({ screen, disks, panel, tryOut }) {
       try {
         const contract = agree(json);
         input.start(contract);
-        panel.start(contract.isDosName);
+        panel.start(contract);
         return '';
       } catch (e) {
         return e.message;
@@ -62,8 +66,10 @@ function pageFor({ screen, disks, panel, tryOut }) {
       hooks.frames += 1;
     },
     bell: () => speaker.bell(),
+    readingKeys: (reading) => input.readingKeys(reading),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
+      disks.settled();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
@@ -84,8 +90,6 @@ function pageFor({ screen, disks, panel, tryOut }) {
 }
 
 async function start() {
-  fitScreen(canvas);
-  addEventListener('resize', () => fitScreen(canvas));
   const tryName = params.get('try') || '';
   const [font, db, wasm] = await Promise.all([
     fetch('font-8x16.bin').then((r) => r.arrayBuffer()),
@@ -95,12 +99,13 @@ async function start() {
   const drive = new Drive(db, await loadDrive(db));
   const folder = new FolderDrive();
   const disks = new Disks(drive, folder);
-  const panel = new FilePanel(disks);
-  panel.listen();
-  const screen = new Screen(canvas, new Uint8Array(font), params.has('mono'));
-  hooks.screen = screen;
+  const panel = new FilePanel(disks, () => layout.revealScreen());
+  screen.useFont(new Uint8Array(font));
   const tryOut = tryName ? new TryOutLog(tryName) : null;
-  const page = pageFor({ screen, disks, panel, tryOut });
+  // The try-out reads drive C: but offers none of the editor's ways to its files.
+  if (tryOut) tryOut.show();
+  else panel.listen();
+  const page = pageFor({ disks, panel, tryOut });
   await createMme({
     page,
     instantiateWasm(imports, receive) {
@@ -116,10 +121,13 @@ async function start() {
     printErr: (text) => console.warn(text),
   });
   panel.show();
-  if (tryOut) tryOut.show();
   canvas.focus();
+  keepForOffline();
 }
 
+hooks.screen = screen;
+layout.fit();
+layout.listen();
 input.listen();
 offerFullScreen(canvas, say);
 start().catch((e) => {

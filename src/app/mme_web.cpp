@@ -2,6 +2,7 @@
 // ?try=NAME.TMU, the try-out of an image on drive C:.
 #include <string>
 
+#include "formats/menu_text.h"
 #include "pc/disk.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -9,6 +10,7 @@
 #include "tryout/image_file.h"
 #include "tryout/try_out.h"
 #include "web/browser_page.h"
+#include "web/dos_spelling.h"
 #include "web/web_host.h"
 
 namespace {
@@ -20,10 +22,16 @@ constexpr int kDriveD = 3;
 std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
   if (!pc::isValidDosName(name)) return name + ": not a DOS file name";
   const std::string path = std::string(web::kDriveDirectory) + "/" + name;
+  // Named as the PC names it: on drive C:, where the page keeps its files.
+  const std::string dosName = "C:" + name;
   mme::ImageContents image;
   std::string error;
-  if (!tryout::loadImageFile(path, image, error)) return error;
-  tryout::TryOutConfig config{name, [&page](const std::string& line) { page.logLine(line); },
+  if (!tryout::loadImageFile(
+          path,
+          {dosName, "load it as a .TMT file in the editor and save it: Save writes its image"},
+          image, error))
+    return error;
+  tryout::TryOutConfig config{dosName, [&page](const std::string& line) { page.logLine(line); },
                               nullptr};
   tryout::runTryOut(machine, image, config);
   return {};
@@ -33,12 +41,13 @@ std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::st
 
 int main() {
   web::BrowserPage page;
-  if (const std::string differs = page.agree(); !differs.empty()) {
+  if (const std::string differs = page.agree(mme::kMaxTextFileSize); !differs.empty()) {
     page.ended(differs);
     return 1;
   }
   web::WebHost host(page);
   pc::Machine machine(host, pc::MachineConfig{page.monochrome()});
+  machine.disk.spellHostNamesWith(web::utf8HostNames());
   machine.disk.mapDrive(kDriveC, web::kDriveDirectory);
   machine.disk.selectDrive(kDriveC);
   if (page.offersFolderDrive()) machine.disk.mapDrive(kDriveD, web::kFolderDriveDirectory);

@@ -98,12 +98,15 @@ bool preferred(const HostEntry& a, const HostEntry& b) {
 }
 
 // Every valid DOS name in `dir`, upper case, with the host entry it finds.
-std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
+std::map<std::string, HostEntry> dosDirectory(const fs::path& dir,
+                                              const HostNameSpelling& spelling) {
   std::map<std::string, HostEntry> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     HostEntry e{entry.path().filename().string()};
-    if (!isValidDosName(e.name)) continue;
+    const std::optional<std::string> dosName =
+        spelling.toDos ? spelling.toDos(e.name) : std::optional<std::string>(e.name);
+    if (!dosName || !isValidDosName(*dosName)) continue;
     std::error_code typeError, sizeError;
     e.regular = entry.is_regular_file(typeError);
     struct stat st {};
@@ -113,7 +116,7 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
       // The search area holds 32 bits: a larger file shows the largest size, not a wrapped one.
       e.size = sizeError ? 0u : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX));
     }
-    const auto [it, inserted] = found.try_emplace(upper(e.name), e);
+    const auto [it, inserted] = found.try_emplace(upper(*dosName), e);
     if (!inserted && preferred(e, it->second)) it->second = e;
   }
   return found;
@@ -186,9 +189,10 @@ std::optional<fs::path> Disk::hostPath(const std::string& name) const {
   if (!isValidDosName(name) || !mapped(current_)) return std::nullopt;
   const fs::path& dir = *drives_[current_];
   const std::string wanted = upper(name);
-  const auto entries = dosDirectory(dir);
+  const auto entries = dosDirectory(dir, spelling_);
   const auto it = entries.find(wanted);
-  return dir / (it != entries.end() ? it->second.name : wanted);
+  if (it != entries.end()) return dir / it->second.name;
+  return dir / (spelling_.toHost ? spelling_.toHost(wanted) : wanted);
 }
 
 int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
@@ -197,7 +201,7 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
-  for (const auto& [name, entry] : dosDirectory(*drives_[current_]))
+  for (const auto& [name, entry] : dosDirectory(*drives_[current_], spelling_))
     if (entry.regular && dosPatternMatches(pattern, name))
       searchResults_.push_back({name, entry.size});
   return findNext();
@@ -338,23 +342,38 @@ int Disk::commitReplacements(std::span<const int> handles) {
   return result;
 }
 
-std::vector<std::string> Disk::leftoversOfCutSaves() const {
-  std::vector<std::pair<int, std::string>> old, fresh;
+namespace {
+
+// The first bytes of a host file; none when it cannot be read.
+std::vector<uint8_t> headOf(const fs::path& path) {
+  std::vector<uint8_t> head(SaveLeftover::kHeadSize);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const ssize_t n = fd < 0 ? 0 : ::read(fd, head.data(), head.size());
+  if (fd >= 0) ::close(fd);
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return head;
+}
+
+}  // namespace
+
+std::vector<SaveLeftover> Disk::leftoversOfCutSaves() const {
   if (!mapped(current_)) return {};
+  std::vector<std::pair<int, fs::path>> old, fresh;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {
     std::error_code typeError;
-    if (!entry.is_regular_file(typeError)) continue;
+    if (!entry.is_regular_file(typeError) || entry.is_symlink(typeError)) continue;
     const std::string name = entry.path().filename().string();
-    if (const int n = leftoverNumber(name, kOldFileSuffix); n >= 0) old.emplace_back(n, name);
-    if (const int n = leftoverNumber(name, kNewFileSuffix); n >= 0) fresh.emplace_back(n, name);
+    if (const int n = leftoverNumber(name, kOldFileSuffix); n >= 0) old.emplace_back(n, entry);
+    if (const int n = leftoverNumber(name, kNewFileSuffix); n >= 0) fresh.emplace_back(n, entry);
   }
   std::sort(old.begin(), old.end());
   std::sort(fresh.begin(), fresh.end());
-  std::vector<std::string> names;
+  std::vector<SaveLeftover> leftovers;
   for (const auto* list : {&old, &fresh})
-    for (const auto& [n, name] : *list) names.push_back(name);
-  return names;
+    for (const auto& [n, path] : *list)
+      leftovers.push_back({path.filename().string(), headOf(path)});
+  return leftovers;
 }
 
 void Disk::reportStep(CommitStep::Kind kind, const fs::path& name, const fs::path& to) {

@@ -17,7 +17,7 @@ class BrowserPage : public Page {
  public:
   // Tells the page the program's side of the seam (web/page_contract.h); empty when the
   // page agrees, else what differs. Nothing else is called before.
-  std::string agree();
+  std::string agree(uint32_t largestFile);
 
   void show(const pc::Frame& frame) override;
   void bell() override;
@@ -25,6 +25,7 @@ class BrowserPage : public Page {
   std::vector<PageEvent> take() override;
   std::vector<PageEvent> wait(int milliseconds) override;
   int64_t now() override;
+  void readingKeys(bool reading) override;
 
   // Stores drive C: in IndexedDB, every file in one transaction, and writes what changed on
   // drive D: to its folder; false when the browser could not keep it (its storage full, no

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { serve } from './server.js';
+import { serve } from '../../scripts/serve_web.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const WEB_DIR = process.env.MME_WEB_DIR || join(here, '..', '..', 'build-web', 'web');
@@ -24,11 +24,11 @@ export function fixtureScreen(name) {
   return fixture(name).toString('utf8').split('\n').slice(1, 26);
 }
 
-// One browser with a fresh profile, the page served on 127.0.0.1.
-export async function startBrowser() {
+// One browser with a fresh profile, the page (or the folder `root`) served on 127.0.0.1.
+export async function startBrowser(root = WEB_DIR) {
   const profile = mkdtempSync(join(tmpdir(), 'mme-web-profile-'));
   const downloads = mkdtempSync(join(tmpdir(), 'mme-web-downloads-'));
-  const server = await serve(WEB_DIR);
+  const server = await serve(root);
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -222,4 +222,24 @@ export async function recordIntoUp(page, chords) {
   await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('Define Macro'), 'the recorder closed');
   await click(page, 9, 18, 'right');
   await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('║ Modify ║'), 'the macro box closed');
+}
+
+// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
+export function storeElsewhere(page, size) {
+  return page.evaluate(async (size) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('test-filler', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('filler');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const t = db.transaction('filler', 'readwrite');
+    t.objectStore('filler').put(new Uint8Array(size), 'filler');
+    const error = await new Promise((resolve) => {
+      t.oncomplete = () => resolve('');
+      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
+    });
+    db.close();
+    return error;
+  }, size);
 }

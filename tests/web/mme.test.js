@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import {
   startBrowser, openPage, assertNoProblems, fixture, fixtureScreen, screenRows, waitFor,
   waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, loadFile,
-  reloadSeeingDialogs, DATA_DIR,
+  reloadSeeingDialogs, storeElsewhere, DATA_DIR,
 } from './harness.js';
 
 let session;
@@ -33,13 +33,20 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
   const { agree } = await import('../../web/contract.js');
   const contract = agree(JSON.stringify(told));
   assert.deepEqual(contract.buttons, { left: 1, right: 2, middle: 4 }, 'PointerEvent.buttons has the PC\'s bits');
+  assert.deepEqual(contract.modifiers, { shift: 1, alt: 2, ctrl: 4 });
   const NAMES = [
     { name: 'EXAMPLE.TMT', dos: true },
     { name: 'A', dos: true },
     { name: 'NAME.', dos: true },
     { name: "{}~!#$%&.'()", dos: true },
     { name: '12345678.123', dos: true },
-    { name: '\x8eX.TMT', dos: true },
+    { name: '\u00c4\u00d6.TMT', dos: true },  // ÄÖ: code page 437's 0x8E and 0x99
+    { name: '\u03a9\u2592\u00a0.\u00bd', dos: true },  // a letter, a shade, the no-break space, a half
+    { name: '\x8eX.TMT', dos: false },  // a control character, not the PC's Ä
+    { name: '\u20acX.TMT', dos: false },  // the PC has no euro sign
+    { name: 'CON.TMT', dos: false },  // DOS's devices, whatever the extension
+    { name: 'LPT3', dos: false },
+    { name: 'COM5.TMT', dos: true },
     { name: '123456789.TMT', dos: false },
     { name: 'NAME.TMTX', dos: false },
     { name: 'A.B.C', dos: false },
@@ -55,7 +62,10 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
     { change: (c) => delete c.kinds.blur, says: /the event kind blur/ },
     { change: (c) => { c.kinds.text = c.kinds.key; }, says: /distinct event kinds/ },
     { change: (c) => { c.buttons.middle = 3; }, says: /the bit of the middle button/ },
+    { change: (c) => { c.modifiers.ctrl = 0; }, says: /the bit of ctrl/ },
     { change: (c) => delete c.dosName, says: /the rule of a DOS file name/ },
+    { change: (c) => { c.dosName.high = 'abc'; }, says: /the rule of a DOS file name/ },
+    { change: (c) => delete c.largestFile, says: /the largest file/ },
   ];
   for (const { change, says } of DIFFERENT) {
     const copy = structuredClone(told);
@@ -136,6 +146,9 @@ const KEYS = [
   { keys: ['Backspace'], pc: 8 },
   { keys: ['Enter'], pc: 13 },
   { keys: ['Control', 'Enter'], pc: 10 },
+  // Ctrl+PrtSc, the recorder's ^PRTSC; PrtSc alone prints the screen on the PC: no key.
+  { keys: ['Control', 'PrintScreen'], pc: -0x72 },
+  { keys: ['PrintScreen'], pc: null },
   { keys: ['KeyA'], pc: 0x61 },
   { keys: ['Shift', 'KeyA'], pc: 0x41 },
 ];
@@ -156,6 +169,24 @@ test('real key events recorded in the key recorder come out of the saved image a
   const expected = keyBlock([-0x48, ...KEYS.filter((k) => k.pc !== null).map((k) => k.pc)]);
   assert.ok(image.includes(expected), `the macro Up's keys ${expected.toString('hex')} in ${image.toString('hex')}`);
   t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeTest.waitStackPeak)} bytes`);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// Where the system keeps PrintScreen's press, the browser still gives its release: that is
+// the key then, and Ctrl+PrtSc reaches the recorder.
+test('Ctrl+PrtSc seen only as its release is recorded as ^PRTSC', async () => {
+  const tab = await freshTab();
+  const { page, cdp } = tab;
+  await click(page, 2, 16);
+  await waitForText(page, 18, '║ Modify ║');
+  await click(page, 9, 18);
+  await waitForText(page, 4, 'Define Macro');
+  const ctrl = { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', modifiers: 2, ...ctrl });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'PrintScreen', code: 'PrintScreen', modifiers: 2, windowsVirtualKeyCode: 44 });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers: 0, ...ctrl });
+  await waitForText(page, 5, '[UP]^PRTSC', 3);
   assertNoProblems(tab);
   await tab.context.close();
 });
@@ -240,26 +271,6 @@ test('the title names the file and marks unsaved changes; leaving with them asks
   assertNoProblems(tab);
   await tab.context.close();
 });
-
-// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
-function storeElsewhere(page, size) {
-  return page.evaluate(async (size) => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('test-filler', 1);
-      r.onupgradeneeded = () => r.result.createObjectStore('filler');
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const t = db.transaction('filler', 'readwrite');
-    t.objectStore('filler').put(new Uint8Array(size), 'filler');
-    const error = await new Promise((resolve) => {
-      t.oncomplete = () => resolve('');
-      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
-    });
-    db.close();
-    return error;
-  }, size);
-}
 
 test('a save the browser has no room for fails as on a full disk, and the old files stay', async () => {
   // Chromium learns the room left at the first write and then counts it down, asking again
