@@ -26,6 +26,23 @@ TEST(KeyboardTest, TheBufferHoldsFifteenKeysWhateverTheirKind) {
   EXPECT_TRUE(kb.empty());
 }
 
+// The main screen takes its undo and redo keys out of the buffer; the others stay in order.
+TEST(KeyboardTest, TakingAKeyLeavesTheOthersInOrder) {
+  pc::Keyboard kb;
+  kb.type('a');
+  kb.type(-14, true);
+  kb.type('b');
+  kb.type(25);
+  const int codes[] = {-14, 25};
+  const auto first = kb.takeFirst(codes);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->code, -14);
+  EXPECT_TRUE(first->shift);
+  EXPECT_EQ(kb.takeFirst(codes)->code, 25);
+  EXPECT_FALSE(kb.takeFirst(codes));
+  EXPECT_EQ(drain(kb), "ab");
+}
+
 TEST(KeyboardTest, AFlushDropsAHalfReadExtendedKey) {
   pc::Keyboard kb;
   kb.type(-59);

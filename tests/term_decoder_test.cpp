@@ -71,6 +71,9 @@ const std::vector<Case> kCases = {
     {"Tab", "\t", {key(9)}},
     {"Backspace as DEL", "\x7f", {key(8)}},
     {"Backspace as BS", "\x08", {key(8)}},
+    {"Alt+Backspace as Esc DEL", "\x1b\x7f", {key(-0x0E)}},
+    {"Alt+Backspace as Esc BS", "\x1b\x08", {key(-0x0E)}},
+    {"Ctrl+Y", "\x19", {key(25)}},
     {"Ctrl+A", "\x01", {key(1)}},
     {"Ctrl+C is a key", "\x03", {key(3)}},
     {"Ctrl+Q", "\x11", {key(17)}},
@@ -252,6 +255,8 @@ const std::vector<Case> kCases = {
     {"Ctrl+Enter kitty", "\x1b[13;5u", {key(10)}},
     {"Ctrl+Backspace kitty", "\x1b[127;5u", {key(127)}},
     {"Backspace kitty", "\x1b[127u", {key(8)}},
+    {"Alt+Backspace kitty", "\x1b[127;3u", {key(-0x0E)}},
+    {"Ctrl+Alt+Backspace kitty", "\x1b[127;7u", {key(-0x0E)}},
     {"Shift+Tab kitty", "\x1b[9;2u", {key(-15)}},
     {"Ctrl+A kitty", "\x1b[97;5u", {key(1)}},
     {"Ctrl+Shift+A kitty", "\x1b[97;6u", {key(1)}},
@@ -350,6 +355,24 @@ TEST(TermDecoder, JoinsSequencesSplitAcrossReads) {
           << c.what << ": " << printable(c.bytes) << " split at " << split;
       EXPECT_EQ(second.consumed, pending.size()) << c.what << " split at " << split;
     }
+  }
+}
+
+// Alt+Backspace's code is the same with Shift; the sequences that tell Shift say it beside.
+TEST(TermDecoder, ShiftGoesBesideACodeThatDoesNotTellIt) {
+  struct ShiftCase {
+    const char* bytes;
+    int key;
+    bool shift;
+  };
+  for (const ShiftCase& c :
+       {ShiftCase{"\x1b[127;4u", -0x0E, true}, ShiftCase{"\x1b[27;4;127~", -0x0E, true},
+        ShiftCase{"\x1b[127;3u", -0x0E, false}, ShiftCase{"\x1b\x7f", -0x0E, false},
+        ShiftCase{"\x1b[122;6u", 26, true}}) {
+    const auto r = decodeInput(c.bytes, false);
+    ASSERT_EQ(r.events.size(), 1u) << printable(c.bytes);
+    EXPECT_EQ(r.events[0].key, c.key) << printable(c.bytes);
+    EXPECT_EQ(r.events[0].shift, c.shift) << printable(c.bytes);
   }
 }
 

@@ -121,4 +121,20 @@ TEST(TermEndToEnd, HelpAndVersion) {
   EXPECT_EQ(WEXITSTATUS(help.status), 0);
 }
 
+// The terminal delivers Alt+Backspace (Esc DEL) and Ctrl+Y to the main screen's undo and redo.
+TEST(TermEndToEnd, AltBackspaceUndoesAndCtrlYRedoes) {
+  PtySession s;
+  ASSERT_TRUE(s.waitFor("the main screen", [&] { return mainScreenShown(s.vt); }));
+  s.send(mmetest::sgrClick(75, 20));             // the Y sensitivity
+  ASSERT_TRUE(s.waitForTextOnRow(21, "Y_SEN"));  // the entry box
+  s.send("12\r");
+  ASSERT_TRUE(s.waitForText(20, 73, "   12"));
+  s.send("\x1b\x7f");
+  ASSERT_TRUE(s.waitForText(24, 9, "Undo: Set Y sensitivity"));
+  ASSERT_TRUE(s.waitForText(20, 73, "   10"));
+  s.send("\x19");
+  ASSERT_TRUE(s.waitForText(24, 9, "Redo: Set Y sensitivity"));
+  ASSERT_TRUE(s.waitForText(20, 73, "   12"));
+}
+
 }  // namespace

@@ -180,6 +180,21 @@ TEST_F(WebHostTest, KeysArriveAsThePcsCodes) {
   EXPECT_EQ(got, (std::vector<int>{0, 0x48, 0, 0x10}));
 }
 
+// Ctrl+Shift+Z is Ctrl+Z's code: the Shift goes beside it, for the main screen's redo.
+TEST_F(WebHostTest, ShiftGoesBesideTheKey) {
+  page.batches.push_back({key("KeyZ", "Z", web::kCtrl | web::kShift), key("KeyZ", "z", web::kCtrl),
+                          key("Backspace", "Backspace", web::kAlt | web::kShift)});
+  while (machine.keyboard.empty()) host.pump(machine, true);
+  const int codes[] = {26, -0x0E};
+  const auto first = machine.keyboard.takeFirst(codes);
+  const auto second = machine.keyboard.takeFirst(codes);
+  const auto third = machine.keyboard.takeFirst(codes);
+  ASSERT_TRUE(first && second && third);
+  EXPECT_TRUE(first->code == 26 && first->shift);
+  EXPECT_TRUE(second->code == 26 && !second->shift);
+  EXPECT_TRUE(third->code == -0x0E && third->shift);
+}
+
 TEST_F(WebHostTest, AWaitShowsTheFrameFirstAndOnlyWhenItChanged) {
   page.batches.push_back({key("KeyA", "a")});
   page.batches.push_back({key("KeyB", "b")});

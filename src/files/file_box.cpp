@@ -1,5 +1,6 @@
 #include "files/file_box.h"
 
+#include "files/change_history.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
 #include "files/window_title.h"
@@ -76,6 +77,7 @@ void runFileBox(Editor& ed) {
         clearDocument(ed.doc, ed.state);
         drawTitleFileName(ed);  // the field is blank again, as the name is
         rememberSavedDocument(ed);
+        noteReplacement(ed, "Abort");
         ed.shell.documentReplaced = 1;
         s.showMouse();
         return;

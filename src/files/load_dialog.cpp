@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "files/change_history.h"
 #include "files/save_flow.h"
 #include "files/status_reporter.h"
 #include "files/window_title.h"
@@ -263,15 +265,18 @@ int loadMenuFile(Editor& ed, const char* name) {
   const char* readFailure = readTextFile(ed.dos, name, bytes);
   const bool read = readFailure == nullptr;
   if (!read) reportFailure(s, readFailure);
+  const std::string step = std::string("Load ") + name;
   if (!read || readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);
     drawTitleFileName(ed);  // no name stays in the title bar for a document that is gone
     rememberSavedDocument(ed);
+    noteReplacement(ed, step);  // the document that was there can still come back
     return -1;
   }
   checkDocument(ed.doc);
   setCurrentFileName(ed, name);
   rememberSavedDocument(ed);
+  noteReplacement(ed, step);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/change_history.h"
 #include "files/dos_file_sink.h"
 #include "files/save_leftovers.h"
 #include "files/status_reporter.h"
@@ -168,6 +169,7 @@ int saveMenuData(Editor& ed) {
     setCurrentFileName(ed, ed.files.fileName);
   }
   rememberSavedDocument(ed);
+  noteSaved(ed);
   return 0;
 }
 

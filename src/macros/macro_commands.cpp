@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
+#include "files/change_history.h"
 #include "macros/key_recorder.h"
 #include "macros/macro_list.h"
 #include "macros/mouse_action.h"
@@ -99,14 +101,16 @@ bool MacroBox::enterTitle(int row) {
 
 bool MacroBox::add() {
   if (!enterTitle(top + 2)) return false;
-  appendMacro(ed.doc);
+  const Macro* added = appendMacro(ed.doc);
   showAddedEntry(ed.state.macroListFirst, ed.doc.macroCount);
   ed.state.changedFlag = 1;
+  noteChange(ed, "Add macro", *added);
   return true;
 }
 
 bool MacroBox::modify() {
   recordKeys(s, ed.state.currentMacro->seq);
+  noteChange(ed, "Keys of macro", *ed.state.currentMacro);
   confine();
   return false;
 }
@@ -115,11 +119,13 @@ bool MacroBox::rename() {
   if (!enterTitle(top + 3)) return false;
   Macro* m = ed.state.currentMacro;
   char(&entered)[kTitleSize] = ed.doc.macros.last->title;
+  const std::string step = std::string("Rename macro ") + m->title + " to " + entered;
   setTitle(m->title, entered);
   std::fill(std::begin(entered), std::end(entered), '\0');  // the empty record stays empty
   if (releaseTarget(ed.doc, m, false))
     drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
   ed.state.changedFlag = 1;
+  noteChange(ed, step);
   return true;
 }
 
@@ -137,7 +143,9 @@ bool MacroBox::erase() {
     return false;
   }
   if (!ask(s, "Are You Sure ? (L_Btn/YES)", true)) return false;
+  const std::string step = std::string("Erase macro ") + m->title;
   if (eraseMacro(ed.doc, m)) drawActionValues(ed, PanelForm::Global, ed.doc.globalMouseState);
+  noteChange(ed, step);
   ed.state.currentMacro = nullptr;  // nothing may read the erased record
   ed.state.changedFlag = 1;
   return true;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
+#include "files/change_history.h"
 #include "macros/action_chooser.h"
 #include "model/cp437.h"
 #include "screen/editor.h"
@@ -42,11 +44,22 @@ struct SensitivityField {
   const char* hint;
   const char* label;
   int16_t MouseState::*value;
+  const char* step;  // what undo and redo call the change
 };
 constexpr SensitivityField kSensitivities[] = {
-    {60, 68, 63, "X Movement Sensitivity (Pixel/Mickey)", "X_SEN", &MouseState::xSensitivity},
-    {70, 78, 73, "Y Movement Sensitivity (Pixel/Mickey)", "Y_SEN", &MouseState::ySensitivity},
+    {60, 68, 63, "X Movement Sensitivity (Pixel/Mickey)", "X_SEN", &MouseState::xSensitivity,
+     "Set X sensitivity"},
+    {70, 78, 73, "Y Movement Sensitivity (Pixel/Mickey)", "Y_SEN", &MouseState::ySensitivity,
+     "Set Y sensitivity"},
 };
+
+// A change of the global state, or of the option's own that the panel shows.
+void noteStateChange(Editor& ed, PanelForm form, const std::string& what) {
+  if (form == PanelForm::Global)
+    noteChange(ed, what);
+  else
+    noteChange(ed, what + " of option " + ed.state.currentOption->title);
+}
 
 const SlotLine* slotLineAt(int col, int row) {
   if (col < 50 || col > 78) return nullptr;
@@ -81,7 +94,10 @@ bool runResetBox(Editor& ed) {
   s.showHints(62, 6, 11, "Are You Sure ? (L_Btn/Yes)", nullptr);
   s.bell();
   const bool reset = waitForAnswer(s);
-  if (reset) resetGlobalMouseState(ed.doc);
+  if (reset) {
+    resetGlobalMouseState(ed.doc);
+    noteChange(ed, "Init. Value");
+  }
   s.confineMouse(0, 0, 79, 24, 57, kCaptionRow);
   s.restoreRect(60, 5, 15, 7, save);
   s.invertCells(56, kCaptionRow, 18);
@@ -99,6 +115,7 @@ bool pollSlot(Editor& ed, MouseState& state, PanelForm form, const SlotLine& lin
   const std::optional<Target> choice = chooseAction(ed, kValueCol, line.row, line.type, form, kind);
   if (!choice) return false;
   state.targets[line.slot] = *choice;
+  noteStateChange(ed, form, std::string("Set ") + kSlotNames[line.slot]);
   return true;
 }
 
@@ -113,6 +130,7 @@ bool pollSensitivity(Editor& ed, MouseState& state, PanelForm form, const Sensit
   editNumber(s, 67, 21, f.label, value, kMaxSensitivity, min, save);
   if (value == -1) return false;
   state.*f.value = value;
+  noteStateChange(ed, form, f.step);
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "files/change_history.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
 #include "model/cp437.h"
@@ -45,10 +47,11 @@ void addMenu(Editor& ed, int col, int row) {
   editText(ed.scr, col + 5, row + 2, "Menu", title, 0, save);
   checkMenuTitleUnique(ed, title);
   if (title[0] == '\0') return;
-  appendMenu(doc);
+  const PopupMenu* added = appendMenu(doc);
   EditorState& st = ed.state;
   showAddedEntry(st.menuListFirst, doc.menuCount);
   st.changedFlag = 1;
+  noteChange(ed, "Add menu", *added);
 }
 
 void renameMenu(Editor& ed, int col, int row) {
@@ -58,8 +61,10 @@ void renameMenu(Editor& ed, int col, int row) {
   checkMenuTitleUnique(ed, title);
   if (title[0] == '\0') return;
   PopupMenu* menu = ed.state.currentMenu;
+  const std::string step = std::string("Rename menu ") + menu->title + " to " + title;
   setTitle(menu->title, title);
   ed.state.changedFlag = 1;
+  noteChange(ed, step);
   // The option list editor redraws the Pre-Defined Action values once the screen under its
   // boxes is back, so that the new title shows.
   releaseTarget(ed.doc, menu, false);
@@ -67,7 +72,9 @@ void renameMenu(Editor& ed, int col, int row) {
 
 // Unlinks and discards the current menu; nothing may go on naming it.
 void eraseCurrentMenu(Editor& ed) {
+  const std::string step = std::string("Erase menu ") + ed.state.currentMenu->title;
   eraseMenu(ed.doc, ed.state.currentMenu);  // the values are redrawn when the boxes are gone
+  noteChange(ed, step);
   ed.state.currentMenu = nullptr;
   ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;
@@ -105,12 +112,13 @@ struct AttributeItem {
   const char* label;
   int max;
   int16_t PopupMenu::*field;
+  const char* step;  // what undo and redo call the change
 };
 
 constexpr AttributeItem kAttributeItems[] = {
-    {"Set Left-Up X Location of Pop-Up Menu", "X_LOC", 79, &PopupMenu::x},
-    {"Set Left-Up Y Location of Pop-Up Menu", "Y_LOC", 24, &PopupMenu::y},
-    {"Set Video Attribute of Pop-Up Menu", "VIDEO", 255, &PopupMenu::attribute},
+    {"Set Left-Up X Location of Pop-Up Menu", "X_LOC", 79, &PopupMenu::x, "Move menu"},
+    {"Set Left-Up Y Location of Pop-Up Menu", "Y_LOC", 24, &PopupMenu::y, "Move menu"},
+    {"Set Video Attribute of Pop-Up Menu", "VIDEO", 255, &PopupMenu::attribute, "Video of menu"},
 };
 
 void formatValue(char (&text)[8], int value) {
@@ -199,6 +207,7 @@ void editMenuAttributes(Editor& ed, int col, int row) {
     if (a.field != &PopupMenu::attribute) clampMenuLocation(menu);
     drawMenuAttributeValues(ed, col, row);
     ed.state.changedFlag = 1;
+    noteChange(ed, a.step, menu);
   }
   s.showHints(0, 0, 0, nullptr, nullptr);
   s.restoreRect(col, row, kBoxSaveWidth, kBoxSaveHeight, save);

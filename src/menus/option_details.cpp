@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
+#include "files/change_history.h"
 #include "macros/action_chooser.h"
 #include "macros/key_recorder.h"
 #include "macros/mouse_action.h"
@@ -88,6 +90,7 @@ void DetailBox::run(DetailItem item) {
 // The pointer is hidden throughout the box, the recorder included.
 void DetailBox::recordMacro() {
   recordKeys(s, option().seq);
+  noteChange(ed, std::string("Keys of option ") + option().title);
   drawMacroKeyCount(ed, c, r);
   confine();
 }
@@ -100,6 +103,7 @@ void DetailBox::chooseFollowAction() {
                                                     PanelForm::Option, option().followKind);
   if (choice) {
     option().followTarget = *choice;
+    noteChange(ed, std::string("Follow action of option ") + option().title);
     drawFollowAction(ed, c, r);
   }
   ed.state.currentMenu = menu;

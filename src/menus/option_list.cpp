@@ -1,7 +1,9 @@
 #include "menus/option_list.h"
 
 #include <cstring>
+#include <string>
 
+#include "files/change_history.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_commands.h"
 #include "menus/menu_list.h"
@@ -81,14 +83,19 @@ void renameOption(Editor& ed, int c, int r) {
   editText(ed.scr, c + 6, r + 5, "Option", title, 0, save);
   confirmOptionTitle(ed, title);
   if (title[0] == '\0') return;
+  const std::string step =
+      std::string("Rename option ") + ed.state.currentOption->title + " to " + title;
   setTitle(ed.state.currentOption->title, title);
   ed.state.changedFlag = 1;
+  noteChange(ed, step);
 }
 
 void eraseCurrentOption(Editor& ed) {
+  const std::string step = std::string("Erase option ") + ed.state.currentOption->title;
   eraseOption(*ed.state.currentMenu, ed.state.currentOption);
   ed.state.currentOption = nullptr;
   ed.state.changedFlag = 1;
+  noteChange(ed, step);
 }
 
 void askAndEraseOption(Editor& ed) {
@@ -275,6 +282,7 @@ void addOption(Editor& ed, int c, int r, InsertPlace where) {
   setTitle(o->title, title);
   insertOption(menu, ed.state.currentOption, o, where);
   ed.state.changedFlag = 1;
+  noteChange(ed, std::string("Add option ") + o->title);
 }
 
 void confirmOptionTitle(Editor& ed, char* title) {

@@ -36,7 +36,7 @@ void HostInput::take(Machine& machine, const HostEvent& e) {
   switch (e.kind) {
     case Kind::Key:
       pointer_.keyTyped();
-      keysDropped_ = !heldKeys_.offer(machine.keyboard, e.key) || keysDropped_;
+      keysDropped_ = !heldKeys_.offer(machine.keyboard, Keystroke{e.key, e.shift}) || keysDropped_;
       delivered_ = true;
       break;
     case Kind::Press:

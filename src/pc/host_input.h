@@ -29,6 +29,7 @@ struct HostEvent {
   int key = 0;
   int col = 0, row = 0;
   Button button = Button::Left;
+  bool shift = false;  // with `key`: Shift was held (the BIOS's shift flags)
 };
 
 // What a pause needs of the host it waits in.

@@ -54,6 +54,7 @@ int editingKeyCode(EditingKey key, unsigned modifiers) {
     case EditingKey::Tab:
       return shift ? -0x0F : 9;
     case EditingKey::Backspace:
+      if (modifiers & kAlt) return kAltBackspace;
       return ctrl ? 127 : 8;
   }
   return 0;

@@ -46,8 +46,11 @@ int namedKeyCode(NamedKey key, unsigned modifiers);
 // Ctrl+PrtSc: the BIOS gives 0 and 72h (PrtSc without Ctrl prints the screen, no key).
 constexpr int kCtrlPrintScreen = -0x72;
 
-// The keys that stay themselves whatever the modifier but Ctrl or Shift.
+// The keys that stay themselves whatever the modifier but Ctrl or Shift, and Alt+Backspace,
+// which the enhanced keyboard's BIOS gives its own code (scan code 0Eh, no character), the
+// same with Shift.
 enum class EditingKey : uint8_t { Esc, Enter, Tab, Backspace };
+constexpr int kAltBackspace = -0x0E;
 int editingKeyCode(EditingKey key, unsigned modifiers);
 
 // Alt with a letter (either case), a digit of the top row, - or =; nothing for another.

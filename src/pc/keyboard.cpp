@@ -1,13 +1,26 @@
 #include "pc/keyboard.h"
 
+#include <algorithm>
+
 namespace pc {
 
-bool Keyboard::type(int key) {
+bool Keyboard::type(int key, bool shift) {
   if (key == 0 || key < -0xFF || key > 0xFF) return true;  // no key at all
   if (full()) return false;
-  keys_.push_back(key);
+  keys_.push_back({key, shift});
   ++arrivals_;
   return true;
+}
+
+std::optional<Keystroke> Keyboard::takeFirst(std::span<const int> codes) {
+  const auto wanted = [codes](const Keystroke& k) {
+    return std::find(codes.begin(), codes.end(), k.code) != codes.end();
+  };
+  const auto at = std::find_if(keys_.begin(), keys_.end(), wanted);
+  if (at == keys_.end()) return std::nullopt;
+  const Keystroke key = *at;
+  keys_.erase(at);
+  return key;
 }
 
 int Keyboard::readConsoleChar() {
@@ -18,7 +31,7 @@ int Keyboard::readConsoleChar() {
     return scan;
   }
   if (keys_.empty()) return -1;
-  const int key = keys_.front();
+  const int key = keys_.front().code;
   keys_.pop_front();
   if (key > 0) return key;
   pendingScan_ = static_cast<uint8_t>(-key);
@@ -37,7 +50,7 @@ void KeyHold::forgetFlushed(const Keyboard& keyboard) {
   keys_.clear();
 }
 
-bool KeyHold::offer(Keyboard& keyboard, int key) {
+bool KeyHold::offer(Keyboard& keyboard, Keystroke key) {
   const bool noneDropped = feed(keyboard);
   if (keys_.empty() && !keyboard.full()) return keyboard.type(key) && noneDropped;
   if (!keyboard.beingRead() || keys_.size() >= kLimit) return false;

@@ -5,18 +5,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <span>
 
 namespace pc {
 
 // Keys the BIOS keyboard buffer holds; one more finds it full.
 constexpr size_t kKeyBufferSize = 15;
 
+// A key as the buffer holds it: its code, and whether Shift was held when it was typed (what
+// the BIOS's shift flags tell a program beside a code that does not say it, such as
+// Alt+Backspace's, which is the same with Shift).
+struct Keystroke {
+  int code = 0;
+  bool shift = false;
+};
+
 class Keyboard {
  public:
   // From the host: an ordinary key (1-255) is its code; an extended key is given negated
   // (-72 Up) and is read as 0 followed by its scan code. False when the buffer is full and
   // the key is dropped (the PC sounds the bell for it).
-  bool type(int key);
+  bool type(int key, bool shift = false);
+  bool type(Keystroke key) { return type(key.code, key.shift); }
+
+  // Takes the first waiting key whose code is one of `codes` out of the buffer, as a program
+  // that looks into the BIOS's buffer itself; the other keys stay in order. Not a read: the
+  // program is not taken to be reading keys.
+  std::optional<Keystroke> takeFirst(std::span<const int> codes);
 
   // INT 21h function 06h with DL = FFh: never waits; -1 when nothing is waiting.
   int readConsoleChar();
@@ -35,8 +51,8 @@ class Keyboard {
   bool beingRead() const { return pollsSinceRead_ <= 1; }
 
  private:
-  std::deque<int> keys_;     // at most kKeyBufferSize
-  uint8_t pendingScan_ = 0;  // the scan code due after the 0 of an extended key
+  std::deque<Keystroke> keys_;  // at most kKeyBufferSize
+  uint8_t pendingScan_ = 0;     // the scan code due after the 0 of an extended key
   uint64_t arrivals_ = 0;
   uint64_t flushes_ = 0;
   int pollsSinceRead_ = 2;
@@ -50,7 +66,8 @@ class KeyHold {
 
   // Hands `key` to the keyboard behind the keys held; held when the keyboard is full and the
   // program reads keys; otherwise dropped. False when dropped.
-  bool offer(Keyboard& keyboard, int key);
+  bool offer(Keyboard& keyboard, Keystroke key);
+  bool offer(Keyboard& keyboard, int key) { return offer(keyboard, Keystroke{key}); }
   // Moves held keys into the keyboard while it has room. Keys held when the program flushed
   // the keyboard go with the flush; those held when it stopped reading are dropped (false).
   bool feed(Keyboard& keyboard);
@@ -60,7 +77,7 @@ class KeyHold {
  private:
   void forgetFlushed(const Keyboard& keyboard);
 
-  std::deque<int> keys_;
+  std::deque<Keystroke> keys_;
   uint64_t flushesSeen_ = 0;
 };
 

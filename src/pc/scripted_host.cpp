@@ -51,6 +51,14 @@ ScriptedHost& ScriptedHost::keys(std::vector<int> codes) {
       true);
 }
 
+ScriptedHost& ScriptedHost::keystroke(int code, bool shift) {
+  return add(
+      [this, code, shift](Machine& m) {
+        if (!held_.offer(m.keyboard, Keystroke{code, shift})) bell(m);
+      },
+      true);
+}
+
 ScriptedHost& ScriptedHost::type(const std::string& text) {
   std::vector<int> codes;
   for (unsigned char c : text) codes.push_back(c);

@@ -29,6 +29,8 @@ class ScriptedHost : public Host {
   // Keys typed at once; those the full keyboard cannot take are held while the program
   // reads keys, as a terminal's paste is, and dropped with the bell otherwise.
   ScriptedHost& keys(std::vector<int> codes);
+  // One key typed with Shift held or not, where its code does not tell it.
+  ScriptedHost& keystroke(int code, bool shift);
   ScriptedHost& type(const std::string& text);
   ScriptedHost& check(Check check);
   // Runs `action` on the machine as a step of its own (for faults injected mid-script).

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/document.h"
+#include "model/edit_history.h"
 #include "model/file_state.h"
 #include "pc/machine.h"
 #include "screen/dos.h"
@@ -19,6 +20,10 @@ struct ShellState {
   uint8_t startDrive = 0;
   uint8_t currentDrive = 0;
   bool monochrome = false;
+  // A message of the main screen stands in status zone 1 until the pointer leaves this cell
+  // or a button goes down: the hints of the poll do not write over it before.
+  bool messageStands = false;
+  int16_t messageCol = 0, messageRow = 0;
   // The screen under the File box, which the main loop puts back when the box returns.
   std::array<pc::Cell, size_t{11} * 7> fileBoxSave{};
 };
@@ -34,6 +39,7 @@ struct Editor {
   EditorState state;
   ShellState shell;
   FileState files;
+  EditHistory history;  // the steps that undo and redo walk
 };
 
 }  // namespace mme

@@ -167,6 +167,10 @@ KeyCode Screen::readKey() {
   return static_cast<KeyCode>(scan > 0 ? -scan : 0);
 }
 
+std::optional<pc::Keystroke> Screen::takeKey(std::span<const int> codes) {
+  return pc_.keyboard.takeFirst(codes);
+}
+
 void Screen::flushKeyboard() {
   pc_.keyboard.flush();
 }

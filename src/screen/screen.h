@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -86,6 +87,9 @@ class Screen : public ScreenState {
 
   // Keyboard and console.
   KeyCode readKey();
+  // Takes the first waiting key whose code is one of `codes` out of the keyboard buffer,
+  // leaving the others for whoever reads keys next; not a read of the keyboard.
+  std::optional<pc::Keystroke> takeKey(std::span<const int> codes);
   void flushKeyboard();
   void keyboardFunctionFF();
   void bell();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/change_history.h"
 #include "files/file_box.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
@@ -13,6 +14,7 @@
 #include "model/checks.h"
 #include "screen/widgets.h"
 #include "shell/main_screen.h"
+#include "shell/undo_keys.h"
 
 namespace mme {
 
@@ -51,12 +53,6 @@ bool initMouse(Editor& ed) {
   return true;
 }
 
-void redrawPanels(Editor& ed) {
-  drawMenuListPanel(ed);
-  drawMacroListPanel(ed);
-  drawMouseStatePanel(ed, ed.doc.globalMouseState, PanelForm::Global);
-}
-
 void handleFileCompartment(Editor& ed) {
   Screen& s = ed.scr;
   s.showHints(57, 1, 4, "Disk I/O or End of Menu Editing", nullptr);
@@ -85,6 +81,7 @@ bool startUp(Editor& ed) {
   s.showMouse();
   ed.shell.editorRunning = 1;
   rememberSavedDocument(ed);
+  startChangeHistory(ed);
   return true;
 }
 
@@ -100,14 +97,25 @@ void openStartFile(Editor& ed, const std::string& name) {
     const std::string note = missingFileNote(name, ed.dos.leftoversOfCutSaves());
     if (!note.empty()) reportFailure(ed.scr, note.c_str());
   }
+  startChangeHistory(ed);  // the file given at start is where undo stops
 }
 
-void mainLoopStep(Editor& ed) {
-  Screen& s = ed.scr;
-  s.pollMouse();
-  // Only a click can change the document: a poll that hovers costs no comparison.
-  const bool clicked = s.leftClick == kClicked;
-  const int col = s.mouseCol, row = s.mouseRow;
+namespace {
+
+// A message of the main screen stands until the pointer leaves the cell it stood on when the
+// message came, or a button goes down; until then the poll writes no hints over it.
+bool messageStands(Editor& ed) {
+  ShellState& sh = ed.shell;
+  const Screen& s = ed.scr;
+  if (!sh.messageStands) return false;
+  const bool still = s.mouseCol == sh.messageCol && s.mouseRow == sh.messageRow &&
+                     s.mouseButtons == 0 && s.leftClick == kIdle && s.rightClick == kIdle;
+  sh.messageStands = still;
+  return still;
+}
+
+void pollRegion(Editor& ed) {
+  const int col = ed.scr.mouseCol, row = ed.scr.mouseRow;
   if (kMenuListRegion.contains(col, row))
     pollMenuList(ed, false);
   else if (kActionRegion.contains(col, row))
@@ -117,8 +125,22 @@ void mainLoopStep(Editor& ed) {
   else if (kFileRegion.contains(col, row))
     handleFileCompartment(ed);
   else
-    s.showHints(0, 0, 0, nullptr, nullptr);
-  if (clicked) showWindowTitle(ed);
+    ed.scr.showHints(0, 0, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+void mainLoopStep(Editor& ed) {
+  Screen& s = ed.scr;
+  s.pollMouse();
+  // Only a click can change the document: a poll that hovers costs no comparison.
+  const bool clicked = s.leftClick == kClicked;
+  if (!messageStands(ed)) pollRegion(ed);
+  if (clicked) {
+    noteChange(ed, "Edit");  // a change no command named is still a step of its own
+    showWindowTitle(ed);
+  }
+  takeUndoKey(ed);
   checkDocument(ed.doc);
   checkEditorState(ed.doc, ed.state);
 }

@@ -34,6 +34,10 @@ void drawMainScreen(Editor& ed) {
       0, 2,
       "└──────────────────────────────────────────────────────╨──────╨────────────────┘"_cp437, 1,
       s.attrTitle);
+  redrawPanels(ed);
+}
+
+void redrawPanels(Editor& ed) {
   drawMenuListPanel(ed);
   drawMacroListPanel(ed);
   drawMouseStatePanel(ed, ed.doc.globalMouseState, PanelForm::Global);

@@ -107,9 +107,11 @@ Parsed report(size_t length) {
 Parsed report(size_t length, InputEvent e) {
   return {length, {e}, 1, false, true};
 }
-Parsed complete(size_t length, std::optional<int> key) {
+Parsed complete(size_t length, std::optional<int> key, bool shift = false) {
   if (!key) return complete(length);
-  return complete(length, keyEvent(*key));
+  InputEvent e = keyEvent(*key);
+  e.shift = shift;
+  return complete(length, e);
 }
 
 // No sequence we decode reads past its third parameter; the rest are only counted.
@@ -297,14 +299,15 @@ Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers, const InputD
   }
   if (c.prefix != 0) return report(length);
   const int modifiers = modifierBits(c.param(1, 1)) | extraModifiers;
+  const bool shift = ((modifiers | rxvtFinalModifiers(c.final)) & kShift) != 0;
   switch (c.final) {
     case '~':
     case '$':
     case '^':
     case '@':
-      return complete(length, tildeKey(c, extraModifiers));
+      return complete(length, tildeKey(c, extraModifiers), shift);
     case 'u':
-      return complete(length, modifiedKey(c.param(0, 0), modifiers));
+      return complete(length, modifiedKey(c.param(0, 0), modifiers), shift);
     case 'Z':
       return complete(length, -0x0F);  // Shift+Tab; with Alt too, as in the kitty form
     case 'O':
@@ -511,6 +514,7 @@ Parsed parseEscape(std::string_view s, bool alone, const InputDialect& dialect) 
   if (next == kEsc) return parseAltSequence(s, alone, dialect);
   if (next >= 0x80) return complete(1, 27);
   if (const auto alt = pc::altKeyCode(static_cast<char>(next))) return complete(2, alt);
+  if (next == 0x7F || next == 0x08) return complete(2, pc::kAltBackspace);
   // Esc followed by a key Alt does nothing with: both as they are.
   return complete(2, keyEvent(27), keyEvent(plainByteKey(next)));
 }

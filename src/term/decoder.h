@@ -27,6 +27,8 @@ struct InputEvent {
   int key = 0;
   int col = 0, row = 0;
   pc::Button button = pc::Button::Left;
+  // A key's sequence said that Shift was held (the code need not tell it: Alt+Backspace).
+  bool shift = false;
   bool operator==(const InputEvent&) const = default;
 };
 

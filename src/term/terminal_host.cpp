@@ -129,6 +129,7 @@ void TerminalHost::deliver(pc::Machine& machine, const InputEvent& e) {
   using HostKind = pc::HostEvent::Kind;
   pc::HostEvent event;
   event.key = e.key;
+  event.shift = e.shift;
   event.col = e.col;
   event.row = e.row;
   event.button = e.button;

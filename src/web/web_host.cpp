@@ -39,6 +39,8 @@ std::optional<pc::HostEvent> hostEvent(const PageEvent& e) {
       if (!key) return std::nullopt;
       event.kind = HostKind::Key;
       event.key = *key;
+      // Shift goes beside the code, which does not always tell it (Ctrl+Shift+Z is Ctrl+Z's).
+      event.shift = e.kind == Kind::Key && (e.modifiers & kShift) != 0;
       break;
     }
     case Kind::Move:

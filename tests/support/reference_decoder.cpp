@@ -163,6 +163,7 @@ std::optional<int> modifiedKey(int code, int modifiers) {
       return shift ? -0x0F : 9;
     case 8:
     case 127:
+      if (alt) return -0x0E;
       return ctrl ? 127 : 8;
     default:
       break;
@@ -571,6 +572,7 @@ Parsed parseEscape(std::string_view s, bool alone, const term::InputDialect& dia
   if (next == kEsc) return parseAltSequence(s, alone, dialect);
   if (next >= 0x80) return complete(1, 27);
   if (const auto alt = altKeyCode(next)) return complete(2, alt);
+  if (next == 0x7F || next == 0x08) return complete(2, -0x0E);  // Alt+Backspace
   // Esc followed by a key Alt does nothing with: both as they are.
   return {2, {keyEvent(27), keyEvent(plainByteKey(next))}};
 }

@@ -436,3 +436,28 @@ test('a save to drive D: before a folder is chosen fails and says why', async ()
   assertNoProblems(tab);
   await tab.context.close();
 });
+
+// The page's own undo keys on the main screen, as real key events, and the editor's.
+test('on the main screen Ctrl+Z undoes and Ctrl+Shift+Z redoes, as Alt+Backspace and Ctrl+Y do', async () => {
+  const tab = await freshTab();
+  const { page } = tab;
+  const chord = async (...keys) => {
+    for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
+    await page.keyboard.press(keys[keys.length - 1]);
+    for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
+  };
+  await recordIntoUp(page, [['KeyA']]);
+  await waitFor(page, () => document.title === 'mme *', 'the title marked unsaved');
+  await chord('Control', 'KeyZ');
+  await waitForText(page, 24, 'Undo: Keys of macro Up', 9);
+  await waitFor(page, () => document.title === 'mme', 'the mark gone with the change');
+  await chord('Control', 'Shift', 'KeyZ');
+  await waitForText(page, 24, 'Redo: Keys of macro Up', 9);
+  await waitFor(page, () => document.title === 'mme *', 'the mark back');
+  await chord('Alt', 'Backspace');
+  await waitForText(page, 24, 'Undo: Keys of macro Up', 9);
+  await chord('Control', 'KeyY');
+  await waitForText(page, 24, 'Redo: Keys of macro Up', 9);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
