@@ -103,7 +103,8 @@ async function start() {
   const drive = new Drive(db, await loadDrive(db));
   const folder = new FolderDrive();
   const images = new ImageDrives(db, await loadImages(db));
-  await images.offerStored();
+  // The try-out's PC has drive C: only.
+  if (!tryName) await images.offerStored();
   const disks = new Disks(drive, folder, images);
   disks.wake = () => input.resume();
   const panel = new FilePanel(disks, () => layout.revealScreen());
