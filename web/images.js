@@ -1,9 +1,7 @@
-// Drives A: and B: of the PC on disk images: an uploaded image kept in IndexedDB beside drive
-// C: (in chunks, so that a commit stores only what it touched), or an image file of the
-// user's computer opened in place (where the browser gives file handles that may be written).
-// The program holds each image whole while it runs, takes the images offered here when it
-// wakes, and after each commit hands over the chunks that changed (ImageDrives,
-// src/web/image_drives.h); the page keeps its own copy of each image for its download.
+// Drives A: and B: on disk images: uploaded ones kept in IndexedDB in chunks (a commit
+// stores only those it touched), or image files of this computer written in place. The
+// program holds each image while it runs (src/web/image_drives.h); the page keeps a copy for
+// the download.
 import { say } from './message.js';
 
 export const IMAGES = 'images';
