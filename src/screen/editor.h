@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/file_state.h"
 #include "pc/machine.h"
+#include "pc/work_journal.h"
 #include "screen/dos.h"
 #include "screen/screen.h"
 
@@ -24,7 +25,8 @@ struct ShellState {
 };
 
 struct Editor {
-  explicit Editor(pc::Machine& machine) : scr(machine), dos(machine) {}
+  explicit Editor(pc::Machine& machine)
+      : scr(machine), dos(machine), journal(machine.host().workJournal()) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -34,6 +36,8 @@ struct Editor {
   EditorState state;
   ShellState shell;
   FileState files;
+  // Where the host keeps unsaved work between runs; null where none does.
+  pc::WorkJournal* journal;
 };
 
 }  // namespace mme

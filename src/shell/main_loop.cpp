@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/file_box.h"
+#include "files/kept_work.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
 #include "files/window_title.h"
@@ -118,8 +119,18 @@ void mainLoopStep(Editor& ed) {
   checkEditorState(ed.doc, ed.state);
 }
 
+void startKeepingWork(Editor& ed) {
+  if (bringBackKeptWork(ed)) redrawPanels(ed);
+  ed.scr.afterInputActedOn([&ed] { keepWork(ed); });
+}
+
 void runMainLoop(Editor& ed) {
-  while (ed.shell.editorRunning != 0) mainLoopStep(ed);
+  try {
+    while (ed.shell.editorRunning != 0) mainLoopStep(ed);
+  } catch (const pc::PowerOff&) {
+    keepWork(ed);  // the host is ending: what the last input did is kept too
+    throw;
+  }
 }
 
 void shutDown(Editor& ed) {
@@ -133,6 +144,7 @@ void runEditor(pc::Machine& machine, const std::string& startFile) {
   Editor ed(machine);
   if (!startUp(ed)) return;
   if (!startFile.empty()) openStartFile(ed, startFile);
+  startKeepingWork(ed);
   runMainLoop(ed);
   shutDown(ed);
 }
