@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "files/save_flow.h"
-#include "files/status_reporter.h"
 #include "files/window_title.h"
 #include "formats/kept_work.h"
 #include "formats/menu_text.h"
@@ -24,6 +23,12 @@ void notice(Screen& s, const char* text) {
   s.showStatus(nullptr, 1);
 }
 
+// The journal's text is the editor's own: a failure to read it is told once, as the whole.
+class QuietReporter final : public FormatReporter {
+ public:
+  void fail(const char*) override {}
+};
+
 KeptWork workOf(const Editor& ed, std::string text) {
   KeptWork work;
   work.drive = ed.shell.currentDrive;
@@ -38,14 +43,14 @@ KeptWork workOf(const Editor& ed, std::string text) {
 bool takeWork(Editor& ed, const KeptWork& work) {
   clearDocument(ed.doc, ed.state);
   const std::vector<uint8_t> bytes(work.text.begin(), work.text.end());
-  StatusReporter reporter(ed.scr);
+  QuietReporter reporter;
   if (readMenuText(ed.doc, bytes, reporter) != 0) {
     clearDocument(ed.doc, ed.state);
     return false;
   }
   checkDocument(ed.doc);
   // The drive only where it is there now; the name as it was, drive letter and all.
-  if (ed.dos.selectDrive(work.drive) == 0) ed.shell.currentDrive = work.drive;
+  if (ed.dos.selectDrive(work.drive) >= 0) ed.shell.currentDrive = work.drive;
   setFullFileName(ed, work.fileName);
   ed.files.savedContent = work.savedText;
   showWindowTitle(ed);
@@ -85,8 +90,11 @@ bool bringBackKeptWork(Editor& ed) {
   }
   // What is kept already: the next change replaces it.
   ed.files.keptWork = bytes;
-  notice(ed.scr, "Unsaved Work Brought Back, Not Yet Saved");
   return true;
+}
+
+void tellWorkBroughtBack(Editor& ed) {
+  notice(ed.scr, "Unsaved Work Brought Back, Not Yet Saved");
 }
 
 void discardKeptWork(Editor& ed) {

@@ -13,9 +13,11 @@ void keepWork(Editor& ed);
 
 // At start-up, after the file given at start: the work an earlier run kept here replaces the
 // document, with its file name and drive, marked unsaved, and the status line says so. Says
-// so too when the work cannot be kept or what was kept cannot be read. True when work came
-// back (the panels are then to be redrawn).
+// so when the work cannot be kept or what was kept cannot be read. True when work came back:
+// the panels are then to be redrawn, and the user told (tellWorkBroughtBack).
 bool bringBackKeptWork(Editor& ed);
+// A word on the status line, for a while: the work is back, and not saved.
+void tellWorkBroughtBack(Editor& ed);
 
 // Quit: the work is given up, nothing stays kept.
 void discardKeptWork(Editor& ed);

@@ -120,7 +120,10 @@ void mainLoopStep(Editor& ed) {
 }
 
 void startKeepingWork(Editor& ed) {
-  if (bringBackKeptWork(ed)) redrawPanels(ed);
+  if (bringBackKeptWork(ed)) {
+    redrawPanels(ed);
+    tellWorkBroughtBack(ed);
+  }
   ed.scr.afterInputActedOn([&ed] { keepWork(ed); });
 }
 
