@@ -32,7 +32,7 @@ try {
   for (let i = 0; i < 5; ++i) {
     const context = await session.browser.createBrowserContext();
     const tab = await openPage(session, '', context);
-    firsts.push(await tab.page.evaluate(() => window.mmeFirstFrame));
+    firsts.push(await tab.page.evaluate(() => window.mmeTest?.firstFrame));
     await context.close();
   }
   console.log(`first frame after navigation: median ${median(firsts).toFixed(0)} ms of ${firsts.length} loads (${firsts.map((f) => f.toFixed(0)).join(', ')})`);
@@ -43,10 +43,10 @@ try {
   const latencies = [];
   for (let i = 0; i < 40; ++i) {
     const p = await cellPoint(page, 10 + (i % 2), 12);
-    const frames = await page.evaluate(() => window.mmeFrames);
+    const frames = await page.evaluate(() => window.mmeTest.frames);
     await page.mouse.move(p.x, p.y);
-    await page.waitForFunction((f) => window.mmeFrames > f, { timeout: 5000, polling: 'raf' }, frames);
-    latencies.push(await page.evaluate(() => window.mmeLastFrame - window.benchEventAt));
+    await page.waitForFunction((f) => window.mmeTest.frames > f, { timeout: 5000, polling: 'raf' }, frames);
+    latencies.push(await page.evaluate(() => window.mmeTest.lastFrame - window.benchEventAt));
   }
   console.log(`pointer move to frame: median ${median(latencies).toFixed(2)} ms, worst ${Math.max(...latencies).toFixed(2)} ms of ${latencies.length}`);
 

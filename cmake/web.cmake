@@ -1,5 +1,5 @@
 # The browser edition (the web preset, Emscripten): build-web/web/ holds the static page,
-# index.html, page.js, the font and mme.js with mme.wasm, which any web server can host.
+# index.html, the page's modules (web/*.js), the font and mme.js with mme.wasm, which any web server can host.
 set(MME_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
 # The stack a wait saves, measured at the deepest nesting of boxes (the list panel picking a
@@ -35,7 +35,10 @@ add_custom_command(
   COMMENT "Making the page's font from ${MME_CONSOLE_FONT}"
   VERBATIM)
 
-set(MME_PAGE_FILES index.html page.js)
+# The page's modules, one concern each; main.js starts them.
+file(GLOB MME_PAGE_MODULES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/web
+     ${PROJECT_SOURCE_DIR}/web/*.js)
+set(MME_PAGE_FILES index.html ${MME_PAGE_MODULES})
 set(MME_PAGE_OUTPUTS)
 foreach(file ${MME_PAGE_FILES})
   add_custom_command(OUTPUT ${MME_WEB_OUT}/${file}

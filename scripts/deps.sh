@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for one purpose:
 #   scripts/deps.sh build   what building mme needs: the compiler, CMake and make
 #   scripts/deps.sh test    that, and what the tests, the 32-bit build, the fuzzers, the man
-#                           page lint and scripts/lint.sh need
+#                           page lint and scripts/lint.sh need (node with npm for ESLint)
 #   scripts/deps.sh web     what the browser edition needs: Emscripten, the console font,
 #                           node with npm, and Chromium for its tests
 set -euo pipefail
@@ -15,17 +15,17 @@ web=(cmake make emscripten console-data chromium)
 case "${1:-}" in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${tests[@]}") ;;
-  web)
-    needed=("${web[@]}")
-    # node and npm may come from elsewhere than Debian's packages
-    command -v node >/dev/null || needed+=(nodejs)
-    command -v npm >/dev/null || needed+=(npm)
-    ;;
+  web) needed=("${web[@]}") ;;
   *)
     echo "usage: scripts/deps.sh build|test|web" >&2
     exit 2
     ;;
 esac
+# node and npm may come from elsewhere than Debian's packages
+if [ "$1" != build ]; then
+  command -v node >/dev/null || needed+=(nodejs)
+  command -v npm >/dev/null || needed+=(npm)
+fi
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the C++ sources: their layout against .clang-format, and clang-tidy's checks in
-# .clang-tidy. Prints every finding and exits non-zero on any; both checks run, so that one
-# run shows all there is.
-#   scripts/lint.sh           both
+# Checks the sources: the C++ layout against .clang-format, clang-tidy's checks in
+# .clang-tidy, and ESLint's on the page's JavaScript (tests/web/eslint.config.js). Prints every
+# finding and exits non-zero on any; every check runs, so that one run shows all there is.
+#   scripts/lint.sh           all three
 #   scripts/lint.sh format    the layout only
 #   scripts/lint.sh tidy      clang-tidy only
+#   scripts/lint.sh js        ESLint only (as tests/web/package-lock.json pins it)
 # The tools are those of the clang that scripts/deps.sh installs (Debian's, major version 14);
 # another version formats and checks differently, so it is refused. clang-tidy reads the
 # compile commands of a build folder of its own, build-lint/, which is configured, not built.
@@ -13,9 +14,9 @@ cd "$(dirname "$0")/.."
 major=14
 what=${1:-all}
 case "$what" in
-  all | format | tidy) ;;
+  all | format | tidy | js) ;;
   *)
-    echo "usage: scripts/lint.sh [format|tidy]" >&2
+    echo "usage: scripts/lint.sh [format|tidy|js]" >&2
     exit 2
     ;;
 esac
@@ -106,8 +107,19 @@ check_tidy() {
     "(not built here, so not checked:${skipped:- none})"
 }
 
-if [ "$what" != tidy ]; then check_format || failed+=("the layout"); fi
-if [ "$what" != format ]; then check_tidy || failed+=("clang-tidy"); fi
+check_js() {
+  scripts/node_modules.sh || return 1
+  local files
+  files=$(git ls-files 'web/*.js' 'tests/web/*.js' 'bench/*.js' | wc -l)
+  git ls-files -z 'web/*.js' 'tests/web/*.js' 'bench/*.js' |
+    xargs -0 tests/web/node_modules/.bin/eslint --config tests/web/eslint.config.js \
+      --max-warnings 0 || return 1
+  echo "lint.sh: ESLint finds nothing in $files files"
+}
+
+if [ "$what" = all ] || [ "$what" = format ]; then check_format || failed+=("the layout"); fi
+if [ "$what" = all ] || [ "$what" = tidy ]; then check_tidy || failed+=("clang-tidy"); fi
+if [ "$what" = all ] || [ "$what" = js ]; then check_js || failed+=("ESLint"); fi
 if [ ${#failed[@]} -ne 0 ]; then
   echo "lint.sh: FAILED: ${failed[*]}" >&2
   exit 1

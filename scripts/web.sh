@@ -28,12 +28,8 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web >&2
 [ "${1:-build}" = build ] && exit 0
-# puppeteer-core as the lockfile pins it, installed again whenever the lockfile changes
-lock=tests/web/node_modules/.mme-package-lock.json
-if ! cmp -s tests/web/package-lock.json "$lock"; then
-  (cd tests/web && within 600 "npm ci (puppeteer-core from the npm registry)" npm ci --no-audit --no-fund >&2)
-  cp tests/web/package-lock.json "$lock"
-fi
+# puppeteer-core as the lockfile pins it
+scripts/node_modules.sh
 if [ "$1" = test ]; then
   # Every wait in the tests has its own deadline; this one is for a browser that hangs.
   (cd tests/web && within 900 "the Chromium tests" node --test mme.test.js)

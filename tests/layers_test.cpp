@@ -18,21 +18,22 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"model", {"model"}},
     {"formats", {"formats", "model"}},
-    {"pc", {"pc"}},
+    {"hostfs", {"hostfs"}},
+    {"pc", {"pc", "hostfs"}},
     {"screen", {"screen", "pc", "model"}},
     {"menus", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"macros", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"files", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"shell", {"shell", "menus", "macros", "files", "screen", "pc", "formats", "model"}},
-    {"term", {"term", "pc", "model"}},
+    {"term", {"term", "pc", "model", "hostfs"}},
     {"tryout", {"tryout", "pc", "formats", "model"}},
     {"web", {"web", "pc", "model"}},
-    {"tools", {"tools", "formats", "model"}},
+    {"tools", {"tools", "formats", "model", "hostfs"}},
     // The composition root, the programs' entry points: a host joined to the editor and the
     // try-out.
     {"app",
      {"app", "web", "term", "shell", "menus", "macros", "files", "screen", "tryout", "pc",
-      "formats", "model"}},
+      "formats", "model", "hostfs"}},
 };
 
 std::vector<std::string> upwardIncludes(const fs::path& src) {

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <set>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "pc/disk.h"
 #include "support/editor_fixture.h"
@@ -201,6 +203,66 @@ TEST_F(DiskTest, AReplacementOfAnOpenHandleIsRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// A step of the commit as the test writes it: "sync NAME", "rename FROM TO", "sync folder",
+// "remove NAME".
+std::string stepText(const pc::CommitStep& step) {
+  switch (step.kind) {
+    case pc::CommitStep::Kind::SyncFile:
+      return "sync " + step.name;
+    case pc::CommitStep::Kind::Rename:
+      return "rename " + step.name + " " + step.to;
+    case pc::CommitStep::Kind::SyncDirectory:
+      return "sync folder";
+    case pc::CommitStep::Kind::Remove:
+      return "remove " + step.name;
+  }
+  return "?";
+}
+
+// The commit survives a power cut at any point: every new file's data is on the disk before
+// its first rename, and the renames before any old file is removed.
+TEST_F(DiskTest, TheCommitSyncsTheDataThenRenamesThenSyncsTheFolderThenRemoves) {
+  dir.write("A.TMU", "old image");
+  dir.write("A.TMT", "old text");
+  std::vector<std::string> steps;
+  disk.onCommitStep([&](const pc::CommitStep& step) { steps.push_back(stepText(step)); });
+  const auto handles = mmetest::stageNewFiles(disk);
+  EXPECT_TRUE(steps.empty()) << "nothing of the commit before it";
+  ASSERT_EQ(disk.commitReplacements(handles), 0);
+  const std::vector<std::string> expected = {
+      "sync .mmesave-0.tmp",
+      "sync .mmesave-1.tmp",
+      "rename A.TMU .mmesave-0.old",
+      "rename .mmesave-0.tmp A.TMU",
+      "rename A.TMT .mmesave-1.old",
+      "rename .mmesave-1.tmp A.TMT",
+      "sync folder",
+      "remove .mmesave-1.old",
+      "remove .mmesave-0.old",
+  };
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(dir.read("A.TMU"), "new image");
+  EXPECT_EQ(dir.read("A.TMT"), "new text");
+}
+
+// A sync the disk refuses (an I/O error) fails the commit before anything old is removed:
+// the old files stand again and nothing is left beside them.
+TEST_F(DiskTest, ARefusedSyncPutsEveryOldFileBack) {
+  dir.write("A.TMU", "old image");
+  dir.write("A.TMT", "old text");
+  const char* const syncs[] = {"the image's data", "the text's data", "the folder"};
+  for (int skip = 0; skip < 3; ++skip) {
+    SCOPED_TRACE(syncs[skip]);
+    const auto handles = mmetest::stageNewFiles(disk);
+    disk.failNextSync(skip);
+    EXPECT_EQ(disk.commitReplacements(handles), -1);
+    EXPECT_TRUE(disk.unrestoredCommit().empty());
+    EXPECT_EQ(dir.read("A.TMU"), "old image");
+    EXPECT_EQ(dir.read("A.TMT"), "old text");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  }
+}
+
 // A shield that notes when it is held, and what stood in the directory when it was taken.
 struct RecordingShield final : pc::SaveShield {
   explicit RecordingShield(const std::filesystem::path& d) : dir(d) {}
@@ -226,7 +288,7 @@ TEST_F(DiskTest, TheSaveShieldIsHeldFromTheFirstReplacementToTheCommitsEnd) {
   RecordingShield shield(dir.path());
   disk.setSaveShield(&shield);
   int stepsHeld = 0, steps = 0;
-  disk.onCommitStep([&] { ++steps, stepsHeld += shield.held; });
+  disk.onCommitStep([&](const pc::CommitStep&) { ++steps, stepsHeld += shield.held; });
 
   EXPECT_LT(disk.createReplacement("RO.TMT"), 0);
   EXPECT_FALSE(shield.held) << "a refused replacement leaves nothing to shield";
@@ -241,7 +303,8 @@ TEST_F(DiskTest, TheSaveShieldIsHeldFromTheFirstReplacementToTheCommitsEnd) {
   EXPECT_TRUE(shield.held);
   const int handles[] = {image, text};
   EXPECT_EQ(disk.commitReplacements(handles), 0);
-  EXPECT_EQ(steps, 4) << "two files moved aside, two put in place";
+  EXPECT_EQ(steps, 9) << "two files synced, two moved aside, two put in place, the folder "
+                         "synced, two old files removed";
   EXPECT_EQ(stepsHeld, steps);
   EXPECT_FALSE(shield.held);
 

@@ -369,7 +369,9 @@ TEST(SaveSafetyTest, AReplacedFileKeepsItsOwnerAndGroupWhereAllowed) {
 // does land inside the window.
 TEST(SaveSafetyTest, ASignalDuringTheCommitLandsAfterIt) {
   for (const bool shielded : {true, false}) {
-    for (int step = 0; step < 4; ++step) {
+    // Every step of the commit but its last, after which there is nothing left to cut: two
+    // files synced, two moved aside, two put in place, the folder synced, an old file removed.
+    for (int step = 0; step < 8; ++step) {
       SCOPED_TRACE(std::string(shielded ? "shielded" : "unshielded") + ", step " +
                    std::to_string(step));
       mmetest::TempDir dir;
@@ -384,7 +386,7 @@ TEST(SaveSafetyTest, ASignalDuringTheCommitLandsAfterIt) {
         if (shielded) disk.setSaveShield(&shield);
         const auto handles = mmetest::stageNewFiles(disk);
         int steps = 0;
-        disk.onCommitStep([&] {
+        disk.onCommitStep([&](const pc::CommitStep&) {
           if (steps++ == step) ::kill(::getpid(), SIGTERM);
         });
         disk.commitReplacements(handles);

@@ -33,6 +33,10 @@ std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::st
 
 int main() {
   web::BrowserPage page;
+  if (const std::string differs = page.agree(); !differs.empty()) {
+    page.ended(differs);
+    return 1;
+  }
   web::WebHost host(page);
   pc::Machine machine(host, pc::MachineConfig{page.monochrome()});
   machine.disk.mapDrive(kDriveC, web::kDriveDirectory);

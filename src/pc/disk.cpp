@@ -12,7 +12,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "pc/rename_after_look.h"
+#include "hostfs/durable.h"
+#include "hostfs/exclusive_rename.h"
+#include "hostfs/replacement.h"
 
 namespace pc {
 
@@ -28,7 +30,7 @@ std::string upper(std::string s) {
 bool dosNameChar(unsigned char c) {
   if (c >= 0x80) return true;
   if (std::isalnum(c)) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+  return c != '\0' && std::strchr(kDosNamePunctuation, c) != nullptr;
 }
 
 // A name in the 11-character form of a directory entry: base padded to 8, extension to 3.
@@ -60,7 +62,8 @@ bool isValidDosName(const std::string& name) {
   const auto dot = name.find('.');
   const std::string base = name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (base.empty() || base.size() > kDosBaseLength || ext.size() > kDosExtensionLength)
+    return false;
   if (ext.find('.') != std::string::npos) return false;
   auto valid = [](const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return dosNameChar(c); });
@@ -116,77 +119,24 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
   return found;
 }
 
-// A host file that may not be written, or has no write bit at all (root may write anything,
-// but not a file marked read-only).
-bool readOnly(const fs::path& path, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
-}
-
-FileIdentity identityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino};
-}
-
-// Removes the entry `path` only when it still is the one `id` names.
-void removeIfSame(const fs::path& path, FileIdentity id) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == id.dev && st.st_ino == id.ino)
-    ::unlink(path.c_str());
-}
-
-// Renames without ever replacing an entry that stands at `to`.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifndef RENAME_NOREPLACE
-  // No exclusive rename here (the browser): a look first, then the rename.
-  return renameAfterLook(from, to);
-#else
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: a hard link is exclusive as well.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  if (::unlink(from.c_str()) == 0) return true;
-  ::unlink(to.c_str());
-  return false;
-#endif
-}
-
 // The two kinds of name a save uses beside the drive's files: a new file not yet in place,
-// and an old one moved aside while the new one takes its name. What a save that was killed
-// leaves behind is known by them, and left alone.
+// and an old one moved aside while the new one takes its name. What a save that was cut short
+// leaves behind is known by them, and left alone. The leading dot makes names that no DOS
+// name can reach and no search lists.
+constexpr const char* kSavePrefix = ".mmesave-";
 constexpr const char* kNewFileSuffix = ".tmp";
 constexpr const char* kOldFileSuffix = ".old";
 
-// A host name beside the drive's files that no entry has, a short one whatever the target's.
-// Its leading dot makes a name that no DOS name can reach and no search lists. Empty when
-// every one is taken, or when the directory cannot be looked into.
-std::optional<fs::path> freshTemporaryPath(const fs::path& dir, const char* suffix) {
-  constexpr int kCandidates = 1000;
-  for (int n = 0; n < kCandidates; ++n) {
-    std::string name = ".mmesave-";
-    name += std::to_string(n);
-    name += suffix;
-    const fs::path candidate = dir / name;
-    struct stat st {};
-    if (::lstat(candidate.c_str(), &st) == 0) continue;
-    if (errno == ENOENT) return candidate;
-    return std::nullopt;  // the directory itself cannot be looked into
-  }
-  return std::nullopt;
-}
-
-// The file whose owner and mode a replacement takes: the entry itself, never the target of a
-// link, and for root never another user's file. False when there is none: the new file is
-// then this user's own, 0666 less the umask.
-bool replacedModel(const fs::path& path, struct stat& model) {
-  if (::lstat(path.c_str(), &model) != 0 || !S_ISREG(model.st_mode)) return false;
-  return ::geteuid() != 0 || model.st_uid == 0;
-}
-
-// Gives a new file the permission bits, owner and group of the file it replaces, as far
-// as this user may.
-void takeOwnershipAndMode(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  ::fchmod(fd, old.st_mode & 07777);
+// The number of a leftover's name, .mmesave-N.old or .mmesave-N.tmp; -1 for any other name.
+int leftoverNumber(const std::string& name, const char* suffix) {
+  const std::string prefix = kSavePrefix;
+  const size_t suffixLength = std::strlen(suffix);
+  if (name.size() <= prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffixLength, suffixLength, suffix) != 0)
+    return -1;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
+  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(digits);
 }
 
 }  // namespace
@@ -203,7 +153,8 @@ Disk::Disk() {
 Disk::~Disk() {
   for (const auto& [handle, file] : files_) {
     if (file.fd >= 0) ::close(file.fd);
-    if (file.replacement) removeIfSame(file.replacement->temporary, file.replacement->identity);
+    if (file.replacement)
+      hostfs::removeIfSame(file.replacement->temporary, file.replacement->identity);
   }
   if (shieldHeld_) shield_->release();
 }
@@ -269,7 +220,15 @@ bool Disk::createAllowed() {
 }
 
 bool Disk::renameAllowed() {
-  return !(renamesBeforeFailure_ > 0 && --renamesBeforeFailure_ == 0);
+  if (renamesBeforeFailure_ > 0 && --renamesBeforeFailure_ == 0) {
+    if (--renameFailures_ > 0) renamesBeforeFailure_ = 1;
+    return false;
+  }
+  return true;
+}
+
+bool Disk::syncAllowed() {
+  return !(syncsBeforeFailure_ > 0 && --syncsBeforeFailure_ == 0);
 }
 
 int Disk::addFile(OpenFile file) {
@@ -288,19 +247,19 @@ int Disk::open(const char* name) {
     ::close(fd);
     return -1;
   }
-  return addFile({fd, std::nullopt});
+  return addFile({fd, false, std::nullopt});
 }
 
 int Disk::read(int handle, void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
+  if (it == files_.end() || it->second.closed || count < 0) return -1;
   const ssize_t n = ::read(it->second.fd, buffer, static_cast<size_t>(count));
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
 int Disk::write(int handle, const void* buffer, int count) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0 || count < 0) return -1;
+  if (it == files_.end() || it->second.closed || count < 0) return -1;
   int allowed = count;
   if (writeBudget_) {
     allowed = static_cast<int>(std::min<int64_t>(count, *writeBudget_));
@@ -320,13 +279,14 @@ int Disk::write(int handle, const void* buffer, int count) {
 
 int Disk::close(int handle) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || it->second.fd < 0) return -1;
+  if (it == files_.end() || it->second.closed) return -1;
+  // A replacement stays known, and open for its sync, until it is put in place or discarded.
+  if (it->second.replacement) {
+    it->second.closed = true;
+    return 0;
+  }
   const int rc = ::close(it->second.fd);
-  // A replacement stays known until it is put in place or discarded.
-  if (it->second.replacement)
-    it->second.fd = -1;
-  else
-    files_.erase(it);
+  files_.erase(it);
   return rc < 0 ? -1 : 0;
 }
 
@@ -355,38 +315,19 @@ int Disk::openReplacement(const char* name) {
   if (!createAllowed()) return -1;
   const auto target = name ? hostPath(name) : std::nullopt;
   if (!target) return -1;
-  struct stat old {};
-  const bool replacing = ::stat(target->c_str(), &old) == 0;
-  if (replacing && (!S_ISREG(old.st_mode) || readOnly(*target, old))) return -1;
-  if (!replacing && errno != ENOENT) return -1;
-  struct stat model {};
-  const bool modelled = replacing && replacedModel(*target, model);
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  // A name taken between the look and the create is passed over for the next.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto path = freshTemporaryPath(target->parent_path(), kNewFileSuffix);
-    if (!path) return -1;
-    const fs::path& temporary = *path;
-    const int fd = ::open(temporary.c_str(), kFlags, modelled ? 0600 : 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return -1;
-    }
-    if (modelled) takeOwnershipAndMode(fd, model);
-    return addFile({fd, Replacement{temporary, identityOf(st), *target}});
-  }
-  return -1;
+  const hostfs::Target look = hostfs::lookAtTarget(*target);
+  if (look != hostfs::Target::Absent && look != hostfs::Target::Replaceable) return -1;
+  const auto created = hostfs::createBeside(*target, kSavePrefix, kNewFileSuffix);
+  if (!created) return -1;
+  return addFile(
+      {created->fd, false, Replacement{created->path, created->identity, *target, upper(name)}});
 }
 
 void Disk::discardReplacement(int handle) {
   const auto it = files_.find(handle);
   if (it == files_.end() || !it->second.replacement) return;
-  if (it->second.fd >= 0) ::close(it->second.fd);
-  removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
+  ::close(it->second.fd);
+  hostfs::removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
   files_.erase(it);
   releaseShieldWhenDone();
 }
@@ -397,21 +338,129 @@ int Disk::commitReplacements(std::span<const int> handles) {
   return result;
 }
 
+std::vector<std::string> Disk::leftoversOfCutSaves() const {
+  std::vector<std::pair<int, std::string>> old, fresh;
+  if (!mapped(current_)) return {};
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError)) continue;
+    const std::string name = entry.path().filename().string();
+    if (const int n = leftoverNumber(name, kOldFileSuffix); n >= 0) old.emplace_back(n, name);
+    if (const int n = leftoverNumber(name, kNewFileSuffix); n >= 0) fresh.emplace_back(n, name);
+  }
+  std::sort(old.begin(), old.end());
+  std::sort(fresh.begin(), fresh.end());
+  std::vector<std::string> names;
+  for (const auto* list : {&old, &fresh})
+    for (const auto& [n, name] : *list) names.push_back(name);
+  return names;
+}
+
+void Disk::reportStep(CommitStep::Kind kind, const fs::path& name, const fs::path& to) {
+  if (commitHook_) commitHook_({kind, name.filename().string(), to.filename().string()});
+}
+
 bool Disk::renameStep(const fs::path& from, const fs::path& to) {
-  if (!renameAllowed() || !renameNoReplace(from, to)) return false;
-  if (commitHook_) commitHook_();
+  if (!renameAllowed() || !hostfs::renameNoReplace(from, to)) return false;
+  reportStep(CommitStep::Kind::Rename, from, to);
   return true;
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): a save's whole commit, undone as one
+// One file of a commit on its way into place.
+struct Disk::CommitFile {
+  int fd = -1;
+  Replacement r;
+  std::optional<fs::path> aside;  // where the old file waits
+  hostfs::FileIdentity oldIdentity;
+  bool placed = false;
+};
+
+// The folders a commit's files go into, each once.
+std::vector<fs::path> Disk::directoriesOf(const std::vector<CommitFile>& files) {
+  std::vector<fs::path> directories;
+  for (const auto& file : files) {
+    fs::path directory = file.r.target.parent_path();
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+      directories.push_back(std::move(directory));
+  }
+  return directories;
+}
+
+bool Disk::syncFileStep(const CommitFile& file) {
+  if (!syncAllowed() || !hostfs::syncFile(file.fd)) return false;
+  reportStep(CommitStep::Kind::SyncFile, file.r.temporary);
+  return true;
+}
+
+bool Disk::syncDirectoryStep(const fs::path& directory) {
+  if (!syncAllowed() || !hostfs::syncDirectory(directory)) return false;
+  reportStep(CommitStep::Kind::SyncDirectory, {});
+  return true;
+}
+
+void Disk::removeStep(const fs::path& path, hostfs::FileIdentity id) {
+  if (hostfs::removeIfSame(path, id)) reportStep(CommitStep::Kind::Remove, path);
+}
+
+// The old files move aside under fresh names first, so that a failure at any step can put
+// every one of them back; then the new ones take their names.
+bool Disk::moveIntoPlace(std::vector<CommitFile>& files) {
+  for (CommitFile& file : files) {
+    struct stat old {};
+    if (::lstat(file.r.target.c_str(), &old) == 0) {
+      const auto aside =
+          hostfs::freshNameBeside(file.r.target.parent_path(), kSavePrefix, kOldFileSuffix);
+      if (!aside || !renameStep(file.r.target, *aside)) return false;
+      file.aside = aside;
+      file.oldIdentity = hostfs::identityOf(old);
+    }
+    if (!renameStep(file.r.temporary, file.r.target)) return false;
+    file.placed = true;
+  }
+  return true;
+}
+
+// Every old file back in its place, the new ones removed; what could not be put back is
+// noted for unrestoredCommit.
+void Disk::rollBack(std::vector<CommitFile>& files) {
+  bool renamed = false, whole = true;
+  std::vector<FileAfterFailedCommit> after;
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    FileAfterFailedCommit& state = after.emplace_back();
+    state.dosName = file->r.dosName;
+    struct stat st {};
+    state.hadOld = file->aside || (!file->placed && ::lstat(file->r.target.c_str(), &st) == 0);
+    bool newInPlace = file->placed;
+    if (file->placed) {
+      newInPlace = !renameStep(file->r.target, file->r.temporary);
+      renamed = true;
+    }
+    bool oldBack = !file->aside;
+    if (file->aside && !newInPlace) {
+      oldBack = renameStep(*file->aside, file->r.target);
+      renamed = true;
+    }
+    if (!newInPlace) hostfs::removeIfSame(file->r.temporary, file->r.identity);
+    if (newInPlace) state.holds = FileAfterFailedCommit::Holds::New;
+    if (!oldBack) {
+      state.oldKeptAs = file->aside->filename().string();
+      if (!newInPlace) state.holds = FileAfterFailedCommit::Holds::Nothing;
+    }
+    whole = whole && !newInPlace && oldBack;
+  }
+  // The old names back on the disk as well, as far as it still takes anything.
+  if (renamed)
+    for (const fs::path& directory : directoriesOf(files)) (void)hostfs::syncDirectory(directory);
+  if (!whole) unrestored_.assign(after.rbegin(), after.rend());
+}
+
+// The commit's order: every new file's data synced, the old files moved aside and the new
+// ones renamed into place, the directory synced, and only then the old files removed. A
+// power cut at any point leaves the old files or the new ones, each whole, under a name.
 int Disk::putInPlace(std::span<const int> handles) {
-  struct Step {
-    Replacement r;
-    std::optional<fs::path> aside;  // where the old file waits
-    FileIdentity oldIdentity;
-    bool placed = false;
-  };
-  std::vector<Step> steps;
+  unrestored_.clear();
+  std::vector<CommitFile> files;
   bool ok = true;
   for (int handle : handles) {
     const auto it = files_.find(handle);
@@ -420,44 +469,25 @@ int Disk::putInPlace(std::span<const int> handles) {
       continue;
     }
     // One still open is not known to be complete.
-    if (it->second.fd >= 0) {
-      ::close(it->second.fd);
-      ok = false;
-    }
-    steps.push_back({*it->second.replacement, std::nullopt, {}, false});
+    if (!it->second.closed) ok = false;
+    files.push_back({it->second.fd, *it->second.replacement, std::nullopt, {}, false});
     files_.erase(it);
   }
-  // The old files move aside under fresh names first, so that a failure at any step can
-  // put every one of them back.
-  for (Step& step : steps) {
-    if (!ok) break;
-    struct stat old {};
-    if (::lstat(step.r.target.c_str(), &old) == 0) {
-      const auto aside = freshTemporaryPath(step.r.target.parent_path(), kOldFileSuffix);
-      if (!aside || !renameStep(step.r.target, *aside)) {
-        ok = false;
-        break;
-      }
-      step.aside = aside;
-      step.oldIdentity = identityOf(old);
-    }
-    if (!renameStep(step.r.temporary, step.r.target)) {
-      ok = false;
-      break;
-    }
-    step.placed = true;
+  for (const CommitFile& file : files) ok = ok && syncFileStep(file);
+  for (CommitFile& file : files) {
+    if (::close(file.fd) != 0) ok = false;
+    file.fd = -1;
   }
+  ok = ok && moveIntoPlace(files);
+  for (const fs::path& directory : directoriesOf(files)) ok = ok && syncDirectoryStep(directory);
   if (ok && keepCommit_ && !keepCommit_()) ok = false;
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-    if (ok) {
-      if (step->aside) removeIfSame(*step->aside, step->oldIdentity);
-      continue;
-    }
-    if (step->placed) renameNoReplace(step->r.target, step->r.temporary);
-    if (step->aside) renameNoReplace(*step->aside, step->r.target);
-    removeIfSame(step->r.temporary, step->r.identity);
+  if (!ok) {
+    rollBack(files);
+    return -1;
   }
-  return ok ? 0 : -1;
+  for (auto file = files.rbegin(); file != files.rend(); ++file)
+    if (file->aside) removeStep(*file->aside, file->oldIdentity);
+  return 0;
 }
 
 }  // namespace pc

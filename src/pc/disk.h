@@ -1,8 +1,6 @@
 // DOS disk services on host directories: drives A: to Z:, each mapped to a directory or not.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -13,11 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "hostfs/file_identity.h"
+
 namespace pc {
 
 constexpr int kDriveCount = 26;
 constexpr int kDtaSize = 43;
 constexpr int kDtaNameOffset = 30;
+
+// A DOS file name: a base of 1-8 characters, then a '.' and an extension of 0-3; each
+// character a letter, a digit, a byte from 0x80 or one of these.
+constexpr size_t kDosBaseLength = 8;
+constexpr size_t kDosExtensionLength = 3;
+constexpr const char* kDosNamePunctuation = "!#$%&'()-@^_`{}~";
 
 // Whether `name` is a file name DOS would take: a base of 1-8 and an extension of 0-3
 // characters DOS allows, no path, no second '.'.
@@ -25,10 +31,24 @@ bool isValidDosName(const std::string& name);
 // Whether a DOS search pattern (such as *.TMT) matches a valid DOS name, case-insensitively.
 bool dosPatternMatches(const std::string& pattern, const std::string& name);
 
-// Which file a host path names, so that only that file is ever removed.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
+// One step of a commit, as the commit hook sees it once it is done: the host names in the
+// drive's directory it touched.
+struct CommitStep {
+  enum class Kind { SyncFile, Rename, SyncDirectory, Remove };
+  Kind kind;
+  std::string name;  // the file synced, renamed or removed; the directory: empty
+  std::string to;    // a rename's new name
+};
+
+// Where one file of a commit stands after a commit failed and its rollback could not put
+// everything back: the file under its DOS name holds the old file (as before), the new one,
+// or nothing, and an old file not back in its place waits under `oldKeptAs`.
+struct FileAfterFailedCommit {
+  enum class Holds { AsBefore, New, Nothing };
+  std::string dosName;  // upper case
+  Holds holds = Holds::AsBefore;
+  bool hadOld = false;    // a file stood under the name before the commit
+  std::string oldKeptAs;  // host name beside it; empty when the old file is back or there was none
 };
 
 // What a host gives the disk so that nothing ends the program halfway through a save: held
@@ -82,9 +102,17 @@ class Disk {
   // Puts closed replacements in place, all of them or none (the old files then stand as they
   // were). A replaced file keeps its host name, permission bits and, where allowed, its
   // owner and group; a link passes on nothing of its target, and root takes nothing from
-  // another user's file (root's file is its own, 0666 less the umask). The handles are gone
-  // afterwards either way. 0, or -1.
+  // another user's file (root's file is its own, 0666 less the umask). The commit survives a
+  // power cut: each new file's data is synced before its first rename, and the directory
+  // before an old file is removed. The handles are gone afterwards either way. 0, or -1.
   int commitReplacements(std::span<const int> handles);
+  // After a commit that failed: each of its files, when the rollback could not put every old
+  // file back (a disk that failed halfway); empty when everything stands as it was.
+  const std::vector<FileAfterFailedCommit>& unrestoredCommit() const { return unrestored_; }
+  // The host names of what saves cut short (killed, or a power cut) left in the current
+  // drive's directory: old files moved aside (.old) and new files never put in place (.tmp),
+  // the old ones first, each in the order of its number.
+  std::vector<std::string> leftoversOfCutSaves() const;
   // Closes a replacement and removes its temporary file.
   void discardReplacement(int handle);
   // Asked once a commit's replacements stand in place: false puts the old files back and
@@ -98,30 +126,49 @@ class Disk {
   // fail once `bytes` more bytes have been written (a full disk).
   void failNextCreate(int skip = 0) { createsBeforeFailure_ = skip + 1; }
   void failWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
-  // A rename of commitReplacements fails after `skip` more have succeeded.
-  void failNextRename(int skip = 0) { renamesBeforeFailure_ = skip + 1; }
-  // Called after each rename of commitReplacements, between the steps of the commit.
-  void onCommitStep(std::function<void()> hook) { commitHook_ = std::move(hook); }
+  // `count` renames of commitReplacements (its rollback's included) fail after `skip` more
+  // have succeeded: a large count is a disk that turns read-only.
+  void failNextRename(int skip = 0, int count = 1) {
+    renamesBeforeFailure_ = skip + 1;
+    renameFailures_ = count;
+  }
+  // A sync of commitReplacements (a file's or the directory's) fails after `skip` more have
+  // succeeded.
+  void failNextSync(int skip = 0) { syncsBeforeFailure_ = skip + 1; }
+  // Called after each step of commitReplacements, between the steps of the commit.
+  void onCommitStep(std::function<void(const CommitStep&)> hook) { commitHook_ = std::move(hook); }
 
  private:
   struct Replacement {
     std::filesystem::path temporary;  // the file this disk created
-    FileIdentity identity;            // so that only that file is ever removed
+    hostfs::FileIdentity identity;    // so that only that file is ever removed
     std::filesystem::path target;     // the host file it replaces, or the name it gets
+    std::string dosName;              // upper case
   };
   struct OpenFile {
-    int fd = -1;  // -1 once a replacement is closed
+    int fd = -1;  // a replacement's stays open until its commit, to be synced there
+    bool closed = false;
     std::optional<Replacement> replacement;
   };
+  struct CommitFile;
   // The host path DOS name `name` finds in the current drive's directory; the upper-case
   // name there when it finds nothing. Empty when the name is invalid.
   std::optional<std::filesystem::path> hostPath(const std::string& name) const;
   bool createAllowed();
   bool renameAllowed();
+  bool syncAllowed();
   int addFile(OpenFile file);
   int openReplacement(const char* name);
   int putInPlace(std::span<const int> handles);
+  bool moveIntoPlace(std::vector<CommitFile>& files);
+  void rollBack(std::vector<CommitFile>& files);
+  static std::vector<std::filesystem::path> directoriesOf(const std::vector<CommitFile>& files);
   bool renameStep(const std::filesystem::path& from, const std::filesystem::path& to);
+  bool syncFileStep(const CommitFile& file);
+  bool syncDirectoryStep(const std::filesystem::path& directory);
+  void removeStep(const std::filesystem::path& path, hostfs::FileIdentity id);
+  void reportStep(CommitStep::Kind kind, const std::filesystem::path& name,
+                  const std::filesystem::path& to = {});
   // The shield is held before a replacement is created and given back once none is left.
   void holdShield();
   void releaseShieldWhenDone();
@@ -144,9 +191,12 @@ class Disk {
 
   int createsBeforeFailure_ = 0;
   int renamesBeforeFailure_ = 0;
+  int renameFailures_ = 0;
+  int syncsBeforeFailure_ = 0;
+  std::vector<FileAfterFailedCommit> unrestored_;
   std::optional<int64_t> writeBudget_;
   std::function<bool()> keepCommit_;
-  std::function<void()> commitHook_;
+  std::function<void(const CommitStep&)> commitHook_;
 };
 
 }  // namespace pc

@@ -20,7 +20,8 @@ class TryLog {
   TryLog& operator=(const TryLog&) = delete;
 
   // Takes `path` for the log of the try-out of `imagePath`. A file is replaced as mmetool
-  // replaces its outputs (a new file renamed into place, the entry's own mode kept); one that
+  // replaces its outputs (a new file renamed into place, the entry's own mode kept, synced
+  // to the disk when the log is closed); one that
   // is the image, is not a regular file or is read-only is refused. /dev/stderr, /dev/fd/N
   // and the like are the open stream, written as it is, unless it is a terminal. False, with
   // the message (after "mme: "), when refused.
@@ -41,6 +42,7 @@ class TryLog {
 
   uint64_t cap_;
   int fd_ = -1;
+  bool regular_ = false;  // a file this log put in place, not an open stream
   std::string path_;
   std::string pending_;
   uint64_t taken_ = 0;  // bytes kept so far, written or pending

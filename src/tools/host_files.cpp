@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "formats/visible_text.h"
+#include "hostfs/replacement.h"
+#include "hostfs/stream_names.h"
+#include "hostfs/write_all.h"
 
 namespace mmetool {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,83 +56,44 @@ bool finishStandardOutput() {
 
 namespace {
 
-// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool writeAll(int fd, const void* bytes, size_t count) {
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t n = ::write(fd, p, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A host name beside `target` that no entry has, for the file that is to replace it: a
-// short fixed name with a counter, so that a target name near the system's limit still has
-// one. Nothing, with errno set, when none can be had.
-std::optional<fs::path> freshPathBeside(const fs::path& target) {
-  for (int n = 0; n < 1000; ++n) {
-    std::string name = ".mmetool-";
-    name += std::to_string(n);
-    name += ".tmp";
-    const fs::path candidate = target.parent_path() / name;
-    struct stat st {};
-    if (::lstat(candidate.c_str(), &st) == 0) continue;
-    if (errno == ENOENT) return candidate;
-    return std::nullopt;
-  }
-  errno = EEXIST;
-  return std::nullopt;
-}
-
 // Refuses a target that is there but may not be replaced; true when it may be (or is not
-// there). `old` then holds what it is, `exists` whether it is there.
-bool replaceable(const std::string& path, struct stat& old, bool& exists) {
-  exists = ::stat(path.c_str(), &old) == 0;
-  if (!exists) {
-    if (errno == ENOENT) return true;
-    report(path, "cannot write (" + systemReason(errno) + ")");
-    return false;
+// there).
+bool replaceable(const std::string& path) {
+  switch (hostfs::lookAtTarget(path)) {
+    case hostfs::Target::Absent:
+    case hostfs::Target::Replaceable:
+      return true;
+    case hostfs::Target::Unreachable:
+      report(path, "cannot write (" + systemReason(errno) + ")");
+      return false;
+    case hostfs::Target::NotRegular:
+      report(path, "cannot write (not a regular file)");
+      return false;
+    case hostfs::Target::ReadOnly:
+      report(path, "cannot write (read-only)");
+      return false;
   }
-  if (!S_ISREG(old.st_mode)) {
-    report(path, "cannot write (not a regular file)");
-    return false;
-  }
-  if ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    report(path, "cannot write (read-only)");
-    return false;
-  }
-  return true;
+  return false;
 }
 
-// The file whose owner and mode a replacement takes: the entry itself, never the target of a
-// link, and for root never another user's file (root's replacement is then its own, 0666
-// less the umask). False when there is none.
-bool replacedModel(const std::string& path, struct stat& model) {
-  if (::lstat(path.c_str(), &model) != 0 || !S_ISREG(model.st_mode)) return false;
-  return ::geteuid() != 0 || model.st_uid == 0;
+// The name a message gives an output: "standard output" for "-", the path as typed else.
+std::string outputName(const std::string& path) {
+  return path == "-" ? "standard output" : path;
 }
 
-// A new file beside `target`, created exclusively and never through a link; -1 when none
-// can be made.
-int createBeside(const fs::path& target, fs::path& created, bool replacing) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto path = freshPathBeside(target);
-    if (!path) return -1;
-    const int fd = ::open(path->c_str(), kFlags, replacing ? 0600 : 0666);
-    if (fd >= 0) {
-      created = *path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+// Writes to one of the process's open streams ("-" is standard output).
+bool writeStream(const std::string& path, int fd, const void* bytes, size_t count) {
+  std::cout.flush();
+  std::cerr.flush();
+  if (hostfs::writeAll(fd, bytes, count)) return true;
+  report(outputName(path), "cannot write (" + systemReason(errno) + ")");
+  return false;
+}
+
+// The descriptor an output names when it is an open stream: "-", /dev/stdout and the like.
+std::optional<int> outputStream(const std::string& path) {
+  if (path == "-") return STDOUT_FILENO;
+  return hostfs::streamDescriptor(path);
 }
 
 }  // namespace
@@ -187,36 +148,22 @@ std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t
 }
 
 bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
-  if (path == "-") {
-    std::cout.flush();
-    if (writeAll(STDOUT_FILENO, bytes, count)) return true;
-    report("standard output", "cannot write (" + systemReason(errno) + ")");
-    return false;
-  }
-  struct stat old {};
-  bool exists = false;
-  if (!replaceable(path, old, exists)) return false;
-  struct stat model {};
-  const bool modelled = exists && replacedModel(path, model);
-  fs::path temporary;
-  const int fd = createBeside(path, temporary, modelled);
-  if (fd < 0) {
+  if (const std::optional<int> stream = outputStream(path))
+    return writeStream(path, *stream, bytes, count);
+  if (!replaceable(path)) return false;
+  auto file = hostfs::createBeside(path, ".mmetool-", ".tmp");
+  if (!file) {
     report(path, "cannot write (" + systemReason(errno) + ")");
     return false;
   }
-  if (modelled) {
-    if (::fchown(fd, model.st_uid, model.st_gid) != 0)
-      (void)!::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
-    ::fchmod(fd, model.st_mode & 07777);
+  if (!hostfs::writeAll(file->fd, bytes, count)) {
+    const int error = errno;
+    hostfs::discardNewFile(*file);
+    report(path, "cannot write (" + systemReason(error) + ")");
+    return false;
   }
-  const bool written = writeAll(fd, bytes, count);
-  int error = errno;
-  const bool closed = ::close(fd) == 0;
-  if (written && !closed) error = errno;
-  if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (written && closed) error = errno;
-  ::unlink(temporary.c_str());
-  report(path, "cannot write (" + systemReason(error) + ")");
+  if (hostfs::commitNewFile(*file, path)) return true;
+  report(path, "cannot write (" + systemReason(errno) + ")");
   return false;
 }
 
@@ -224,7 +171,8 @@ bool sameHostFile(const std::string& input, const std::string& output) {
   struct stat in {
   }, out{};
   if (::stat(input.c_str(), &in) != 0) return false;
-  const int found = output == "-" ? ::fstat(STDOUT_FILENO, &out) : ::stat(output.c_str(), &out);
+  const std::optional<int> stream = outputStream(output);
+  const int found = stream ? ::fstat(*stream, &out) : ::stat(output.c_str(), &out);
   return found == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 

@@ -23,12 +23,13 @@ bool finishStandardOutput();
 std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,
                                                  const char* cannotOpen = nullptr);
 
-// Writes the whole file as the editor saves: into a new file created beside it, renamed over
-// it only when complete, so that on any failure (reported on standard error) the path names
-// what it named before. A regular file replaced keeps its permission bits (and owner and
-// group where allowed), but a link does not pass on its target's, nor, for root, another
-// user's file its own; one that is not a regular file or is read-only is refused. "-" is
-// standard output.
+// Writes the whole file as the editor saves: into a new file created beside it, synced and
+// renamed over it only when complete, so that on any failure (reported on standard error) the
+// path names what it named before, and after a power cut the old file or the whole new one.
+// A regular file replaced keeps its permission bits (and owner and group where allowed), but
+// a link does not pass on its target's, nor, for root, another user's file its own; one that
+// is not a regular file or is read-only is refused. "-" is standard output, and /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N are the open streams, written as they are.
 bool writeHostFile(const std::string& path, const void* bytes, size_t count);
 
 // Whether writing `output` ("-": standard output) would write over the file `input` names:

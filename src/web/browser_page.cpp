@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "model/cp437.h"
+#include "web/page_contract.h"
 
 // The calls into the page's script. The program never runs while the page calls it: input
 // waits in the page until the program takes it.
@@ -10,6 +11,11 @@
 EM_JS(void, mmePageShow, (const void* cells, int cursorVisible, int col, int row, const char* text), {
   Module.page.show(HEAPU8.subarray(cells, cells + 4000), cursorVisible !== 0, col, row,
                    UTF8ToString(text));
+});
+EM_JS(int, mmePageAgree, (const char* contract, char* why, int size), {
+  const differs = Module.page.agree(UTF8ToString(contract));
+  stringToUTF8(differs, why, size);
+  return lengthBytesUTF8(differs);
 });
 EM_JS(void, mmePageBell, (), { Module.page.bell(); });
 EM_JS(void, mmePageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
@@ -78,6 +84,13 @@ std::vector<PageEvent> takeEvents() {
 }
 
 }  // namespace
+
+std::string BrowserPage::agree() {
+  constexpr int kWhySize = 512;
+  char why[kWhySize];
+  const int length = mmePageAgree(pageContract().c_str(), why, kWhySize);
+  return length == 0 ? std::string() : std::string(why);
+}
 
 void BrowserPage::show(const pc::Frame& frame) {
   static_assert(sizeof(frame.cells) == 4000, "the page reads 80 x 25 cells of two bytes");

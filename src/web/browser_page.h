@@ -15,6 +15,10 @@ inline constexpr const char* kFolderDriveDirectory = "/D";
 
 class BrowserPage : public Page {
  public:
+  // Tells the page the program's side of the seam (web/page_contract.h); empty when the
+  // page agrees, else what differs. Nothing else is called before.
+  std::string agree();
+
   void show(const pc::Frame& frame) override;
   void bell() override;
   void title(const std::string& text) override;

@@ -12,10 +12,6 @@ using Kind = PageEvent::Kind;
 // program makes room.
 constexpr int kHeldKeysWait = 10;
 
-bool isPointerEvent(Kind k) {
-  return k == Kind::Move || k == Kind::Press || k == Kind::Release;
-}
-
 // The first character of UTF-8 text.
 char32_t firstCharacter(const std::string& text) {
   if (text.empty()) return 0;
@@ -81,16 +77,14 @@ bool WebHost::takeInput(pc::Machine& machine, const std::vector<PageEvent>& even
 bool WebHost::deliver(pc::Machine& machine, const std::vector<PageEvent>& events,
                       bool& keysDropped) {
   bool delivered = false;
-  for (size_t i = 0; i < events.size(); ++i) {
-    const PageEvent& e = events[i];
+  for (const PageEvent& e : events) {
     switch (e.kind) {
       case Kind::Key:
       case Kind::Text:
         delivered = deliverKey(machine, e, keysDropped) || delivered;
         break;
       case Kind::Move:
-        // A flood of motion needs only its last cell before the next button change.
-        if (i + 1 < events.size() && isPointerEvent(events[i + 1].kind)) break;
+        // The page has coalesced motion: each move is one to pass on.
         delivered = pointer_.move(machine.mouse, e.col, e.row) || delivered;
         break;
       case Kind::Press:

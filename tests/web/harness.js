@@ -63,7 +63,7 @@ export async function openPage(session, query = '', context = session.browser.de
     ...(context.id ? { browserContextId: context.id } : {}) });
   await beforeLoad(cdp, new URL(session.server.url).origin);
   await page.goto(session.server.url + query);
-  await waitFor(page, () => window.mmeFirstFrame, 'the first frame');
+  await waitFor(page, () => window.mmeTest?.firstFrame, 'the first frame');
   return { page, problems, cdp, context };
 }
 
@@ -173,7 +173,7 @@ export async function reloadSeeingDialogs(page) {
   page.on('dialog', seen);
   await page.reload();
   page.off('dialog', seen);
-  await waitFor(page, () => window.mmeFirstFrame, 'the first frame after the reload');
+  await waitFor(page, () => window.mmeTest?.firstFrame, 'the first frame after the reload');
   return dialogs;
 }
 
@@ -181,9 +181,9 @@ export async function reloadSeeingDialogs(page) {
 // confirmed, and waited for until the browser keeps both files.
 export async function saveAs(page, name) {
   await startSave(page, name);
-  const keeps = await page.evaluate(() => window.mmeKeeps || 0);
+  const keeps = await page.evaluate(() => window.mmeTest.keeps);
   await click(page, 62, 4);
-  await waitFor(page, (k) => (window.mmeKeeps || 0) > k, 'the save kept in IndexedDB', keeps);
+  await waitFor(page, (k) => window.mmeTest.keeps > k, 'the save kept in IndexedDB', keeps);
   // The File box stays open after a save: the right button closes it.
   await click(page, 62, 4, 'right');
   await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('║ Load  ║'), 'the File box closed');

@@ -25,17 +25,58 @@ test('the start screen is the main screen', async () => {
   await tab.context.close();
 });
 
+// The page's side of the seam takes the program's contract, and refuses one that lacks
+// what the page sends; the DOS-name rule it makes of it is the program's.
+test('the page takes the program\'s contract and refuses one that differs', async () => {
+  const tab = await freshTab();
+  const told = JSON.parse(await tab.page.evaluate(() => window.mmeTest.contract));
+  const { agree } = await import('../../web/contract.js');
+  const contract = agree(JSON.stringify(told));
+  assert.deepEqual(contract.buttons, { left: 1, right: 2, middle: 4 }, 'PointerEvent.buttons has the PC\'s bits');
+  const NAMES = [
+    { name: 'EXAMPLE.TMT', dos: true },
+    { name: 'A', dos: true },
+    { name: 'NAME.', dos: true },
+    { name: "{}~!#$%&.'()", dos: true },
+    { name: '12345678.123', dos: true },
+    { name: '\x8eX.TMT', dos: true },
+    { name: '123456789.TMT', dos: false },
+    { name: 'NAME.TMTX', dos: false },
+    { name: 'A.B.C', dos: false },
+    { name: '.TMT', dos: false },
+    { name: 'A B.TMT', dos: false },
+    { name: 'A+B.TMT', dos: false },
+    { name: 'A[B].TMT', dos: false },
+    { name: 'a.tmt', dos: false },  // the page asks with the name in upper case
+    { name: '', dos: false },
+  ];
+  for (const { name, dos } of NAMES) assert.equal(contract.isDosName(name), dos, `is "${name}" a DOS name`);
+  const DIFFERENT = [
+    { change: (c) => delete c.kinds.blur, says: /the event kind blur/ },
+    { change: (c) => { c.kinds.text = c.kinds.key; }, says: /distinct event kinds/ },
+    { change: (c) => { c.buttons.middle = 3; }, says: /the bit of the middle button/ },
+    { change: (c) => delete c.dosName, says: /the rule of a DOS file name/ },
+  ];
+  for (const { change, says } of DIFFERENT) {
+    const copy = structuredClone(told);
+    change(copy);
+    assert.throws(() => agree(JSON.stringify(copy)), says);
+  }
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
 test('real pointer events open the File box, and hovering lights its items', async () => {
   const tab = await freshTab();
   const { page } = tab;
   await click(page, 58, 1);
   await waitForText(page, 3, '║ Load  ║', 59);
-  const attr = (col, row) => page.evaluate(([c, r]) => window.mmeScreen.cells[(r * 80 + c) * 2 + 1], [col, row]);
+  const attr = (col, row) => page.evaluate(([c, r]) => window.mmeTest.screen.cells[(r * 80 + c) * 2 + 1], [col, row]);
   await moveTo(page, 62, 4);
-  await waitFor(page, () => window.mmeScreen.cells[(4 * 80 + 62) * 2 + 1] !== window.mmeScreen.cells[(3 * 80 + 62) * 2 + 1], 'Save lit');
+  await waitFor(page, () => window.mmeTest.screen.cells[(4 * 80 + 62) * 2 + 1] !== window.mmeTest.screen.cells[(3 * 80 + 62) * 2 + 1], 'Save lit');
   const lit = await attr(62, 4);
   await moveTo(page, 62, 3);
-  await waitFor(page, (a) => window.mmeScreen.cells[(3 * 80 + 62) * 2 + 1] === a, 'Load lit as Save was', lit);
+  await waitFor(page, (a) => window.mmeTest.screen.cells[(3 * 80 + 62) * 2 + 1] === a, 'Load lit as Save was', lit);
   assert.notEqual(await attr(62, 4), lit, 'Save is no longer lit');
   await click(page, 62, 3, 'right');  // the right button closes the box
   await waitFor(page, (rows) => document.getElementById('screen-text').textContent.split('\n')[3] === rows, 'the box closed', fixtureScreen('main_screen.txt')[3]);
@@ -63,7 +104,7 @@ test('the worked example uploaded, loaded and saved downloads as the fixtures, a
   assertNoProblems(tab);
 
   await page.reload();
-  await waitFor(page, () => window.mmeFirstFrame, 'the first frame after the reload');
+  await waitFor(page, () => window.mmeTest?.firstFrame, 'the first frame after the reload');
   assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMU'), fixture('example.TMU'));
   assert.deepEqual(await downloadFile(session, page, 'EXAMPLE.TMT'), fixture('example.TMT'));
   assertNoProblems(tab);
@@ -114,7 +155,7 @@ test('real key events recorded in the key recorder come out of the saved image a
   const image = await downloadFile(session, page, 'KEYS.TMU');
   const expected = keyBlock([-0x48, ...KEYS.filter((k) => k.pc !== null).map((k) => k.pc)]);
   assert.ok(image.includes(expected), `the macro Up's keys ${expected.toString('hex')} in ${image.toString('hex')}`);
-  t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeWaitStackPeak)} bytes`);
+  t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeTest.waitStackPeak)} bytes`);
   assertNoProblems(tab);
   await tab.context.close();
 });
@@ -161,7 +202,7 @@ test('the try-out of the worked example logs what it sends', async () => {
   await moveTo(page, 34, 16);
   await waitForText(page, 22, '[RGT]');
   await page.keyboard.press('KeyQ');
-  await waitFor(page, () => window.mmeEnded, 'the try-out ended');
+  await waitFor(page, () => window.mmeTest?.ended, 'the try-out ended');
   await page.click('#log-download');
   const { downloaded } = await import('./harness.js');
   const log = (await downloaded(session, 'EXAMPLE.LOG')).toString('utf8');
@@ -273,7 +314,7 @@ test('the deepest nesting of boxes has room to wait, and comes back', async (t) 
   const before = (await screenRows(page)).slice(0, 24);
   const peaks = {};
   const notePeak = async (where) => {
-    peaks[where] = await page.evaluate(() => window.mmeWaitStackPeak);
+    peaks[where] = await page.evaluate(() => window.mmeTest.waitStackPeak);
   };
   await click(page, 2, 6);  // the menu Main: its option list
   await waitForText(page, 10, '║ Save ║', 7);
@@ -311,7 +352,7 @@ test('the deepest nesting of boxes has room to wait, and comes back', async (t) 
   await waitFor(page, (rows) => document.getElementById('screen-text').textContent.split('\n').slice(0, 24).join('\n') === rows,
     'the main screen as before', before.join('\n'));
 
-  const size = await page.evaluate(() => window.mmeWaitStackSize);
+  const size = await page.evaluate(() => window.mmeTest.waitStackSize);
   t.diagnostic(`the stack a wait saved: ${JSON.stringify(peaks)} bytes of ${size}`);
   for (const [where, peak] of Object.entries(peaks))
     assert.ok(peak > 0 && peak * 4 <= size, `${where}: ${peak} bytes, at most a quarter of the ${size} the build gives`);

@@ -1,11 +1,11 @@
-// The rename of a platform without an exclusive rename or hard links: it never replaces
-// what stands at its target, whatever that is.
+// The exclusive renames, and the one of a platform without an exclusive rename or hard links:
+// they never replace what stands at their target, whatever that is.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "pc/rename_after_look.h"
+#include "hostfs/exclusive_rename.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -36,14 +36,17 @@ const Target kTargets[] = {
 
 class RenameAfterLookTest : public ::testing::TestWithParam<Target> {};
 
+// Both exclusive renames, the system's and the browser's look first, behave alike.
 TEST_P(RenameAfterLookTest, RenamesOnlyOntoNothing) {
-  mmetest::TempDir dir;
-  dir.write("FROM", "new");
-  GetParam().make(dir);
-  const bool renamed = pc::renameAfterLook(dir.path() / "FROM", dir.path() / "TO");
-  EXPECT_EQ(renamed, GetParam().renamed);
-  EXPECT_EQ(dir.exists("FROM"), !renamed);
-  EXPECT_EQ(dir.read(renamed ? "TO" : "FROM"), "new") << "the source stays as it was, or is TO";
+  for (const auto rename : {hostfs::renameNoReplace, hostfs::renameAfterLook}) {
+    mmetest::TempDir dir;
+    dir.write("FROM", "new");
+    GetParam().make(dir);
+    const bool renamed = rename(dir.path() / "FROM", dir.path() / "TO");
+    EXPECT_EQ(renamed, GetParam().renamed);
+    EXPECT_EQ(dir.exists("FROM"), !renamed);
+    EXPECT_EQ(dir.read(renamed ? "TO" : "FROM"), "new") << "the source stays as it was, or is TO";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RenameAfterLookTest, ::testing::ValuesIn(kTargets),
@@ -56,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, RenameAfterLookTest, ::testing::ValuesIn(kTarg
 
 TEST(RenameAfterLook, AMissingSourceFails) {
   mmetest::TempDir dir;
-  EXPECT_FALSE(pc::renameAfterLook(dir.path() / "NONE", dir.path() / "TO"));
+  EXPECT_FALSE(hostfs::renameAfterLook(dir.path() / "NONE", dir.path() / "TO"));
   EXPECT_FALSE(dir.exists("TO"));
 }
 

@@ -1,0 +1,46 @@
+#include "web/page_contract.h"
+
+#include "pc/disk.h"
+#include "pc/key_codes.h"
+#include "pc/mouse.h"
+#include "web/page.h"
+
+namespace web {
+
+namespace {
+
+std::string number(PageEvent::Kind kind) {
+  return std::to_string(static_cast<int>(kind));
+}
+
+std::string number(pc::Button button) {
+  return std::to_string(static_cast<int>(button));
+}
+
+// `text` as a JSON string.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+std::string pageContract() {
+  using Kind = PageEvent::Kind;
+  return R"({"kinds":{"key":)" + number(Kind::Key) + R"(,"text":)" + number(Kind::Text) +
+         R"(,"move":)" + number(Kind::Move) + R"(,"press":)" + number(Kind::Press) +
+         R"(,"release":)" + number(Kind::Release) + R"(,"blur":)" + number(Kind::Blur) +
+         R"(},"buttons":{"left":)" + number(pc::Button::Left) + R"(,"right":)" +
+         number(pc::Button::Right) + R"(,"middle":)" + number(pc::Button::Middle) +
+         R"(},"modifiers":{"shift":)" + std::to_string(pc::kShift) + R"(,"alt":)" +
+         std::to_string(pc::kAlt) + R"(,"ctrl":)" + std::to_string(pc::kCtrl) +
+         R"(},"dosName":{"base":)" + std::to_string(pc::kDosBaseLength) + R"(,"extension":)" +
+         std::to_string(pc::kDosExtensionLength) + R"(,"punctuation":)" +
+         quoted(pc::kDosNamePunctuation) + "}}";
+}
+
+}  // namespace web

@@ -1,0 +1,13 @@
+// What the program and the page's script agree on across the seam, as JSON the page reads
+// at start: the numbers of the event kinds, the bits of the mouse buttons and of the key
+// modifiers, and the rule of a DOS file name. The page takes them from here and checks that
+// they name everything it sends, so that neither side keeps a copy that could drift.
+#pragma once
+
+#include <string>
+
+namespace web {
+
+std::string pageContract();
+
+}  // namespace web

@@ -1,0 +1,129 @@
+// The start of mme in the browser: the page's parts put together, the WebAssembly program
+// started on them, and what it asks of the page (Module.page, src/web/browser_page.cpp).
+import createMme from './mme.js';
+import { agree } from './contract.js';
+import { Disks } from './disks.js';
+import { Drive, loadDrive, openDatabase } from './drive.js';
+import { FilePanel } from './files.js';
+import { FolderDrive, offersFolderDrive } from './folder.js';
+import { hooks } from './hooks.js';
+import { Input, offerFullScreen } from './input.js';
+import { say } from './message.js';
+import { Screen, fitScreen, showOver } from './screen.js';
+import { Speaker } from './speaker.js';
+import { TryOutLog } from './tryout.js';
+
+const params = new URLSearchParams(location.search);
+const canvas = document.getElementById('screen');
+const screenText = document.getElementById('screen-text');
+const speaker = new Speaker();
+const input = new Input(canvas, speaker);
+
+// How much of the saved stack a wait has used at most, and the size the build gave it: once
+// the program has unwound to wait, the saved stack ends where the unwinding left off.
+function noteWaitStack(module) {
+  const asyncify = module && module.Asyncify;
+  if (!asyncify || !asyncify.currData) return;
+  const used = module.HEAP32[asyncify.currData >> 2] - (asyncify.currData + 12);
+  hooks.waitStackPeak = Math.max(hooks.waitStackPeak, used);
+  hooks.waitStackSize = asyncify.StackSize;
+}
+
+// What the program calls: see src/web/browser_page.cpp.
+function pageFor({ screen, disks, panel, tryOut }) {
+  let unsaved = false;
+  addEventListener('beforeunload', (e) => {
+    if (!unsaved || !input.running) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+  return {
+    module: null,
+    events: input.events,
+    monochrome: screen.monochrome,
+    tryImage: tryOut ? tryOut.imageName : '',
+    offersFolderDrive,
+    agree(json) {
+      hooks.contract = json;
+      try {
+        const contract = agree(json);
+        input.start(contract);
+        panel.start(contract.isDosName);
+        return '';
+      } catch (e) {
+        return e.message;
+      }
+    },
+    show(cells, cursorVisible, col, row, text) {
+      screen.show(cells, cursorVisible, col, row);
+      if (screenText.textContent !== text) screenText.textContent = text;
+      hooks.lastFrame = performance.now();
+      if (!hooks.firstFrame) hooks.firstFrame = hooks.lastFrame;
+      hooks.frames += 1;
+    },
+    bell: () => speaker.bell(),
+    waitForInput(milliseconds) {
+      queueMicrotask(() => noteWaitStack(this.module));
+      return input.waitFor(milliseconds);
+    },
+    keepFiles() {
+      queueMicrotask(() => noteWaitStack(this.module));
+      return disks.keep();
+    },
+    title(text) {
+      document.title = text;
+      unsaved = text.endsWith(' *');
+    },
+    logLine: (line) => tryOut && tryOut.line(line),
+    ended(why) {
+      input.stop();
+      screen.end(why ? `mme could not start: ${why}` : 'mme has ended. Reload the page to start it again.');
+      hooks.ended = true;
+    },
+  };
+}
+
+async function start() {
+  fitScreen(canvas);
+  addEventListener('resize', () => fitScreen(canvas));
+  const tryName = params.get('try') || '';
+  const [font, db, wasm] = await Promise.all([
+    fetch('font-8x16.bin').then((r) => r.arrayBuffer()),
+    openDatabase(),
+    WebAssembly.compileStreaming(fetch('mme.wasm')),
+  ]);
+  const drive = new Drive(db, await loadDrive(db));
+  const folder = new FolderDrive();
+  const disks = new Disks(drive, folder);
+  const panel = new FilePanel(disks);
+  panel.listen();
+  const screen = new Screen(canvas, new Uint8Array(font), params.has('mono'));
+  hooks.screen = screen;
+  const tryOut = tryName ? new TryOutLog(tryName) : null;
+  const page = pageFor({ screen, disks, panel, tryOut });
+  await createMme({
+    page,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+      return {};
+    },
+    preRun: [(module) => {
+      drive.mount(module.FS);
+      if (offersFolderDrive) folder.mount(module.FS);
+      page.module = module;
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  });
+  panel.show();
+  if (tryOut) tryOut.show();
+  canvas.focus();
+}
+
+input.listen();
+offerFullScreen(canvas, say);
+start().catch((e) => {
+  input.stop();
+  showOver(`mme could not start: ${e.message}`);
+  console.error(e);
+});

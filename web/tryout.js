@@ -1,0 +1,29 @@
+// The try-out of an image (the page's ?try=NAME.TMU): what each action sent, one line each,
+// kept for the log's download, and the page's texts for it.
+import { download } from './files.js';
+
+export class TryOutLog {
+  constructor(imageName) {
+    this.imageName = imageName;
+    this.lines = [];
+  }
+
+  line(text) {
+    this.lines.push(text);
+  }
+
+  // The page as the try-out's: its title, its texts, the log's download.
+  show() {
+    document.getElementById('log').hidden = false;
+    const link = document.getElementById('log-download');
+    link.download = this.imageName.replace(/\.TMU$/i, '') + '.LOG';
+    link.addEventListener('click', (e) => {
+      e.preventDefault();
+      download(link.download, this.lines.map((line) => line + '\n').join(''), 'text/plain');
+    });
+    document.title = `mme — try ${this.imageName}`;
+    document.getElementById('about-editor').hidden = true;
+    document.getElementById('try-name').textContent = this.imageName;
+    document.getElementById('about-try').hidden = false;
+  }
+}
