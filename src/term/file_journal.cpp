@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "hostfs/durable.h"
+#include "hostfs/write_all.h"
+
 namespace term {
 
 namespace fs = std::filesystem;
@@ -54,16 +57,6 @@ int openStateFolder(const fs::path& folder) {
     return -1;
   }
   return fd;
-}
-
-bool writeAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // The file's bytes when it is a regular file of a journal's size; empty otherwise.
@@ -121,7 +114,8 @@ fs::path journalFolder(const char* stateHome, const char* home) {
 }
 
 FileJournal::FileJournal(const fs::path& folder, std::string key)
-    : header_("mme journal\n" + std::to_string(key.size()) + ":" + key + "\n") {
+    : folderPath_(folder),
+      header_("mme journal\n" + std::to_string(key.size()) + ":" + key + "\n") {
   folder_ = openStateFolder(folder);
   if (folder_ < 0) return;
   takeSlot(hex(fnv1a(key)));
@@ -171,7 +165,7 @@ void FileJournal::discard() {
   waiting_.reset();
   if (!usable()) return;
   ::unlinkat(folder_, temporaryName().c_str(), 0);
-  if (::unlinkat(folder_, journalName().c_str(), 0) == 0) ::fsync(folder_);
+  if (::unlinkat(folder_, journalName().c_str(), 0) == 0) hostfs::syncDirectory(folderPath_);
 }
 
 int FileJournal::millisecondsUntilDue() const {
@@ -200,16 +194,17 @@ bool FileJournal::write() {
   const int fd = ::openat(folder_, temporaryName().c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool written =
-      ::fchmod(fd, 0600) == 0 && writeAllTo(fd, header_) && writeAllTo(fd, *waiting_) &&
-      ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 &&
+                       hostfs::writeAll(fd, header_.data(), header_.size()) &&
+                       hostfs::writeAll(fd, waiting_->data(), waiting_->size()) &&
+                       hostfs::syncFile(fd);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed ||
       ::renameat(folder_, temporaryName().c_str(), folder_, journalName().c_str()) != 0) {
     ::unlinkat(folder_, temporaryName().c_str(), 0);
     return false;
   }
-  ::fsync(folder_);
+  hostfs::syncDirectory(folderPath_);
   return true;
 }
 

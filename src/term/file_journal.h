@@ -50,6 +50,7 @@ class FileJournal final : public pc::WorkJournal {
   void takeSlot(const std::string& base);
   bool write();
 
+  std::filesystem::path folderPath_;
   int folder_ = -1;
   int lock_ = -1;
   std::string header_;  // names the place, so that a journal is never taken for another's
