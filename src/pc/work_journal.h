@@ -22,6 +22,9 @@ class WorkJournal {
   // False when the host has nowhere to keep the work (no state folder, every journal of the
   // place in use by other runs): keep and discard then do nothing.
   virtual bool usable() const = 0;
+  // The document stands as the file `fileName` ("C:MENU.TMT") holds it, just loaded or saved:
+  // a host that reopens the last file at start remembers it.
+  virtual void loadedOrSaved(std::string_view /*fileName*/) {}
 };
 
 }  // namespace pc

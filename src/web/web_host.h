@@ -12,6 +12,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pointer_input.h"
+#include "pc/work_journal.h"
 #include "web/page.h"
 
 namespace web {
@@ -29,6 +30,9 @@ class WebHost : public pc::Host {
     page_.title(std::string(title));
   }
 
+  pc::WorkJournal* workJournal() override { return journal_; }
+  void keepWorkIn(pc::WorkJournal* journal) { journal_ = journal; }
+
   // Shows the machine's frame when it differs from what the page shows.
   void present(pc::Machine& machine);
 
@@ -42,6 +46,7 @@ class WebHost : public pc::Host {
   std::optional<pc::Frame> shown_;
   pc::PointerInput pointer_;  // the pointer as the page last reported it
   pc::KeyHold heldKeys_;      // what a paste brings faster than the keyboard takes it
+  pc::WorkJournal* journal_ = nullptr;
 };
 
 }  // namespace web
