@@ -173,7 +173,9 @@ TEST_F(KeptWorkTest, AStartBringsTheWorkBackOrSaysWhyNot) {
     pc::Machine m(h);
     m.disk.mapDrive(2, d.path());
     m.disk.mapDrive(3, d.path());
-    h.onPause = [&](pc::Machine& pm) { seen.push_back(mmetest::trimRight(mmetest::rowText(pm, 24, 9, 42))); };
+    h.onPause = [&](pc::Machine& pm) {
+      seen.push_back(mmetest::trimRight(mmetest::rowText(pm, 24, 9, 42)));
+    };
     h.check([&](pc::Machine& pm) {
       const std::string macros = mmetest::rowText(pm, 16, 1, 45) + mmetest::rowText(pm, 18, 1, 45);
       EXPECT_EQ(macros.find(" Zed ") != std::string::npos, c.broughtBack);

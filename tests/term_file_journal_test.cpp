@@ -1,8 +1,6 @@
 // The terminal host's journal files on their own: the write that waits out the second after
 // the last, the lock that gives a second run the next journal, what a start finds, and the
 // folders it refuses.
-#include "term/file_journal.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "support/editor_fixture.h"
+#include "term/file_journal.h"
 
 namespace {
 
@@ -139,8 +138,8 @@ TEST(FileJournal, RefusesAFolderThatIsNotTheUsersOwnDirectory) {
   fs::create_directory(state.path() / "real");
   fs::create_directory_symlink(state.path() / "real", state.path() / "link");
   std::ofstream(state.path() / "file") << "x";
-  for (const fs::path& p : {state.path() / "link", state.path() / "file", fs::path("relative/mme"),
-                            fs::path()}) {
+  for (const fs::path& p :
+       {state.path() / "link", state.path() / "file", fs::path("relative/mme"), fs::path()}) {
     FileJournal j(p, "place");
     EXPECT_FALSE(j.usable()) << p;
   }

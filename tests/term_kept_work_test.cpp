@@ -124,8 +124,8 @@ class EditorRun {
 
 struct Ending {
   const char* name;
-  int signal;       // 0: Ctrl+C twice
-  bool crash;       // SIGKILL: only what was written by then is kept
+  int signal;  // 0: Ctrl+C twice
+  bool crash;  // SIGKILL: only what was written by then is kept
 };
 
 // Every ending keeps both macros: the first change is written at once, the second, made
@@ -176,7 +176,8 @@ TEST(TermKeptWork, EveryEndingLeavesTheWorkForTheNextStart) {
     EXPECT_TRUE(next.listed("Zed"));
     EXPECT_TRUE(next.listed("Yak"));
     next.waitTitle("mme *");
-    ASSERT_TRUE(next.session().waitForNoTextOnRow(24, kBroughtBack)) << "the word goes after a while";
+    ASSERT_TRUE(next.session().waitForNoTextOnRow(24, kBroughtBack))
+        << "the word goes after a while";
   }
 }
 
@@ -292,8 +293,8 @@ TEST(TermKeptWork, TwoRunsOnOneFolderKeepTheirOwnWork) {
     auto first = std::make_unique<EditorRun>(folder.path(), state.path(), args);
     first->waitStarted();
     first->addMacro("Zed");
-    ASSERT_TRUE(first->session().waitFor("a journal",
-                                         [&] { return journals(state.path()).size() == 1; }));
+    ASSERT_TRUE(
+        first->session().waitFor("a journal", [&] { return journals(state.path()).size() == 1; }));
     EditorRun second(folder.path(), state.path(), args);
     second.waitStarted();
     EXPECT_FALSE(second.listed("Zed")) << "the first run's work is not the second's";

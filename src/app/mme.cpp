@@ -113,9 +113,8 @@ int runMme(int argc, char** argv) {
     return 1;
   }
   // Unsaved work is kept for the next start on the same place, whatever ends this one.
-  term::FileJournal journal(
-      term::journalFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-      term::journalKey(options));
+  term::FileJournal journal(term::journalFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                            term::journalKey(options));
   term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, display.colours, display.mayAskForSize);
   host.keepWorkIn(&journal);
   run(host, options, config);

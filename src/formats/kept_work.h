@@ -10,8 +10,8 @@
 namespace mme {
 
 struct KeptWork {
-  uint8_t drive = 2;     // 0 = A:
-  std::string fileName;  // as the title bar shows it ("C:MENU.TMT"), or empty
+  uint8_t drive = 2;      // 0 = A:
+  std::string fileName;   // as the title bar shows it ("C:MENU.TMT"), or empty
   std::string savedText;  // the menu text last loaded or saved (or that of a fresh start)
   std::string text;       // the menu text of the document as it stands
   bool operator==(const KeptWork&) const = default;

@@ -54,7 +54,7 @@ class ScriptedHost : public Host {
   Check onPause;
   std::string output;
   std::vector<std::string> titles;  // every window title the program gave, in order
-  WorkJournal* journal = nullptr;    // none unless a test gives one
+  WorkJournal* journal = nullptr;   // none unless a test gives one
 
  private:
   struct Step {

@@ -85,15 +85,16 @@ std::string readJournalFile(int folder, const std::string& name) {
 // it: a lock taken on a file that is gone meanwhile is taken again on the new one.
 int lockJournal(int folder, const std::string& name) {
   for (;;) {
-    const int fd =
-        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       return -1;
     }
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino)
       return fd;
     ::close(fd);
@@ -141,7 +142,7 @@ void FileJournal::takeSlot(const std::string& base) {
     if (bytes.empty()) continue;
     // A journal of another place under the same name reads as unreadable, never as work.
     before_ = bytes.compare(0, header_.size(), header_) == 0 ? bytes.substr(header_.size())
-                                                               : std::move(bytes);
+                                                             : std::move(bytes);
     return;
   }
 }
@@ -194,10 +195,9 @@ bool FileJournal::write() {
   const int fd = ::openat(folder_, temporaryName().c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0600) == 0 &&
-                       hostfs::writeAll(fd, header_.data(), header_.size()) &&
-                       hostfs::writeAll(fd, waiting_->data(), waiting_->size()) &&
-                       hostfs::syncFile(fd);
+  const bool written =
+      ::fchmod(fd, 0600) == 0 && hostfs::writeAll(fd, header_.data(), header_.size()) &&
+      hostfs::writeAll(fd, waiting_->data(), waiting_->size()) && hostfs::syncFile(fd);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed ||
       ::renameat(folder_, temporaryName().c_str(), folder_, journalName().c_str()) != 0) {

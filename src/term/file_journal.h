@@ -54,7 +54,7 @@ class FileJournal final : public pc::WorkJournal {
   int folder_ = -1;
   int lock_ = -1;
   std::string header_;  // names the place, so that a journal is never taken for another's
-  std::string name_;  // the journal's name without its ending: the place's hash and number
+  std::string name_;    // the journal's name without its ending: the place's hash and number
   std::string journalName() const { return name_ + ".journal"; }
   std::string temporaryName() const { return name_ + ".journal.tmp"; }
   std::string lockName() const { return name_ + ".lock"; }

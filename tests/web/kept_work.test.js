@@ -47,7 +47,11 @@ test('a reload brings unsaved work back, marked; Quit gives it up', async () => 
   const tab = await openPage(session, '', context);
   const { page } = tab;
   await addMacro(page, 'Zed');
-  await reloadSeeingDialogs(page);
+  const asked = [];
+  page.once('dialog', async (d) => { asked.push(d.type()); await d.accept(); });
+  await page.reload();
+  assert.deepEqual(asked, ['beforeunload'], 'unsaved: the page still asks first');
+  await waitFor(page, () => window.mmeTest?.firstFrame, 'the first frame after the reload');
   await waitBroughtBack(page, 'Zed', 'mme *');
   await waitFor(page, (w) => !document.getElementById('screen-text').textContent.includes(w),
     'the word gone after a while', BROUGHT_BACK);
