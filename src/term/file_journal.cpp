@@ -114,7 +114,7 @@ fs::path journalFolder(const char* stateHome, const char* home) {
   return {};
 }
 
-FileJournal::FileJournal(const fs::path& folder, std::string key)
+FileJournal::FileJournal(const fs::path& folder, const std::string& key)
     : folderPath_(folder),
       header_("mme journal\n" + std::to_string(key.size()) + ":" + key + "\n") {
   folder_ = openStateFolder(folder);

@@ -26,7 +26,7 @@ class FileJournal final : public pc::WorkJournal {
  public:
   // The journal of the place `key` names in `folder`, made as needed; unusable when the folder
   // cannot be made or is not the user's own, or every journal of the place is held.
-  FileJournal(const std::filesystem::path& folder, std::string key);
+  FileJournal(const std::filesystem::path& folder, const std::string& key);
   // What waits is written first.
   ~FileJournal() override;
   FileJournal(const FileJournal&) = delete;
