@@ -19,16 +19,43 @@ export function agree(json) {
     if (!isCount(bit) || bit === 0 || (bit & (bit - 1)) !== 0) wrong.push(`the bit of the ${button} button`);
   }
   const name = told.dosName || {};
-  if (!isCount(name.base) || !isCount(name.extension) || typeof name.punctuation !== 'string')
+  if (!isCount(name.base) || !isCount(name.extension) || typeof name.punctuation !== 'string' ||
+      typeof name.high !== 'string' || [...name.high].length !== 128 || !Array.isArray(name.devices))
     wrong.push('the rule of a DOS file name');
+  if (!isCount(told.largestFile) || told.largestFile === 0) wrong.push('the largest file');
   if (wrong.length) throw new Error(`the page and the program differ: ${wrong.join(', ')}`);
-  // Letters and digits, the punctuation DOS allows, and every byte from 0x80.
-  const char = `[A-Z0-9${escape(name.punctuation)}\\x80-\\xff]`;
-  const pattern = new RegExp(`^${char}{1,${name.base}}(\\.${char}{0,${name.extension}})?$`);
   return {
     kinds: Object.freeze({ ...told.kinds }),
     buttons: Object.freeze({ ...told.buttons }),
+    largestFile: told.largestFile,
+    ...dosNameRule(name),
+  };
+}
+
+// A DOS name holds letters and digits, the punctuation DOS allows, and the characters of code
+// page 437 from 0x80 (each one byte on the PC, so each counts one); DOS upper-cases only the
+// letters A to Z. The device names are DOS's own, whatever the extension.
+function dosNameRule({ base, extension, punctuation, high, devices }) {
+  const char = `[A-Z0-9${escape(punctuation)}${escape(high)}]`;
+  const pattern = new RegExp(`^${char}{1,${base}}(\\.${char}{0,${extension}})?$`, 'u');
+  const upper = (text) => text.replace(/[a-z]+/g, (letters) => letters.toUpperCase());
+  const isDevice = (text) => devices.includes(text.split('.')[0]);
+  // Why `text` is no name for a file on the PC's drives, or '' when it is one.
+  const whyNotDosName = (text) => {
+    const name = upper(text);
+    if (!pattern.test(name)) {
+      const strange = [...name].filter((c) => !new RegExp(char, 'u').test(c) && c !== '.');
+      return strange.length
+        ? `${text}: the PC has no character ${[...new Set(strange)].join(' ')}`
+        : `${text}: not a DOS file name (8 + 3 characters)`;
+    }
+    return isDevice(name) ? `${text}: a name DOS keeps for a device` : '';
+  };
+  return {
+    // The DOS name `text` gives (upper case), or null.
+    dosName: (text) => (whyNotDosName(text) ? null : upper(text)),
+    whyNotDosName,
     // True when `name` (upper case) names a file on the PC's drives.
-    isDosName: (text) => pattern.test(text),
+    isDosName: (text) => upper(text) === text && !whyNotDosName(text),
   };
 }

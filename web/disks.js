@@ -8,6 +8,7 @@ export class Disks {
     this.folder = folder;
     this.queue = Promise.resolve(true);
     this.changed = () => {};  // told after every keep and every folder chosen
+    this.rolledBack = false;  // a keep failed, and the program puts the old files back
   }
 
   // Runs `job` after what is queued, whatever became of that.
@@ -19,16 +20,43 @@ export class Disks {
   keep() {
     return this.then(async () => {
       const kept = (await this.drive.keep()) && (await this.folder.keep());
+      if (kept) {
+        hooks.keeps += 1;
+        this.changed();
+      } else {
+        // The files that were not kept stand until the program has put the old ones back,
+        // which it does before it waits again: the list is shown then (settled).
+        this.rolledBack = true;
+      }
+      return kept;
+    });
+  }
+
+  // Changes drive C: by `change` in its turn, and keeps it; when the browser cannot keep it,
+  // the files of `names` are put back as they were.
+  changeDrive(names, change) {
+    return this.then(async () => {
+      const before = this.drive.snapshot(names);
+      change(this.drive);
+      const kept = await this.drive.keep();
       if (kept) hooks.keeps += 1;
+      else this.drive.putBack(before);
       this.changed();
       return kept;
     });
   }
 
+  // The program waits: the files of a keep that failed are back as they were.
+  settled() {
+    if (!this.rolledBack) return;
+    this.rolledBack = false;
+    this.changed();
+  }
+
   // The folder for drive D:, read in its turn; rejects when the user chose none.
-  async chooseFolder(isDosName) {
+  async chooseFolder(names) {
     try {
-      await this.then(() => this.folder.choose(isDosName));
+      await this.then(() => this.folder.choose(names));
     } finally {
       this.changed();
     }

@@ -71,6 +71,18 @@ export class Drive {
     this.fs.writeFile(`${DRIVE}/${name}`, bytes);
   }
 
+  // Renames a file over whatever has the new name; its time is touched, so the next keep
+  // stores it under that name.
+  rename(from, to) {
+    this.fs.rename(`${DRIVE}/${from}`, `${DRIVE}/${to}`);
+    const now = Date.now();
+    this.fs.utime(`${DRIVE}/${to}`, now, now);
+  }
+
+  remove(name) {
+    this.fs.unlink(`${DRIVE}/${name}`);
+  }
+
   // The files of these names as they are now (null: none), to be put back.
   snapshot(names) {
     const before = new Map();

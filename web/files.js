@@ -1,5 +1,6 @@
-// The file panel beside the screen: the files of drive C: with their downloads (and the
-// try-out of an image), uploads by the chooser or a drop, and the folder of drive D:.
+// The file panel beside the screen: the files of drive C: with their downloads (a pair in one
+// click, and the try-out of an image), renamed and deleted, uploads by the chooser or a drop,
+// and the folder of drive D:.
 import { offersFolderDrive } from './folder.js';
 import { say } from './message.js';
 
@@ -27,22 +28,41 @@ function fileItem(name, size) {
   return { li, label };
 }
 
+function action(text, className, name, run) {
+  const link = document.createElement('a');
+  link.href = '#';
+  link.textContent = text;
+  link.className = className;
+  link.dataset.file = name;
+  link.addEventListener('click', (e) => {
+    e.preventDefault();
+    run();
+  });
+  return link;
+}
+
+// The image that goes with a text file, when the drive has both.
+const imageOf = (name, files) => {
+  const image = name.replace(/\.TMT$/, '.TMU');
+  return image !== name && files.has(image) ? image : '';
+};
+
 export class FilePanel {
-  // `isDosName` is the program's rule, known once it has started.
+  // `rule` is the program's contract (web/contract.js), known once it has started.
   constructor(disks) {
     this.disks = disks;
-    this.isDosName = null;
+    this.rule = null;
     disks.changed = () => this.show();
   }
 
   // The program runs: the drives are in its file system.
-  start(isDosName) {
-    this.isDosName = isDosName;
+  start(rule) {
+    this.rule = rule;
     this.show();
   }
 
   get ready() {
-    return this.isDosName !== null;
+    return this.rule !== null;
   }
 
   show() {
@@ -51,19 +71,18 @@ export class FilePanel {
     const drive = this.disks.drive;
     const list = document.getElementById('files');
     list.replaceChildren();
-    for (const [name, file] of [...drive.current()].sort(byName)) {
+    const files = drive.current();
+    for (const [name, file] of [...files].sort(byName)) {
       const { li } = fileItem(name, file.size);
-      const link = document.createElement('a');
-      link.href = '#';
-      link.textContent = 'Download';
-      link.dataset.file = name;
-      link.className = 'download';
-      link.addEventListener('click', (e) => {
-        e.preventDefault();
-        download(name, drive.read(name));
-      });
-      li.append(link);
-      if (/\.TMU$/i.test(name)) {
+      li.append(action('Download', 'download', name, () => download(name, drive.read(name))));
+      const image = imageOf(name, files);
+      if (image) {
+        li.append(action('Download both', 'download-pair', name, () => {
+          download(name, drive.read(name));
+          download(image, drive.read(image));
+        }));
+      }
+      if (/\.TMU$/.test(name)) {
         const tryLink = document.createElement('a');
         tryLink.href = `?try=${encodeURIComponent(name)}`;
         tryLink.target = '_blank';
@@ -72,6 +91,8 @@ export class FilePanel {
         tryLink.dataset.file = name;
         li.append(tryLink);
       }
+      li.append(action('Rename', 'rename', name, () => this.rename(name)));
+      li.append(action('Delete', 'delete', name, () => this.remove(name)));
       list.append(li);
     }
   }
@@ -89,32 +110,71 @@ export class FilePanel {
     }
   }
 
-  // Uploaded files replace those of the same name; when the browser cannot keep them, the
-  // drive stays as it was.
+  async rename(name) {
+    const answer = prompt(`Rename ${name} on drive C: to`, name);
+    if (answer === null || answer.trim() === '') return;
+    const why = this.rule.whyNotDosName(answer.trim());
+    if (why) {
+      say(why);
+      return;
+    }
+    const to = this.rule.dosName(answer.trim());
+    if (to === name) return;
+    if (this.disks.drive.current().has(to) && !confirm(`Drive C: has ${to} already. Replace it with ${name}?`))
+      return;
+    if (await this.disks.changeDrive([name, to], (drive) => drive.rename(name, to))) say(`${name} is ${to} now.`);
+  }
+
+  async remove(name) {
+    if (!confirm(`Delete ${name} from drive C:? It cannot be brought back.`)) return;
+    if (await this.disks.changeDrive([name], (drive) => drive.remove(name))) say(`${name} is deleted.`);
+  }
+
+  // The files to take of an upload, by DOS name, and what was refused and why; the user is
+  // asked before a file replaces another, on the drive or of the same upload.
+  choose(fileList) {
+    const taken = new Map(), refused = [];
+    const present = this.disks.drive.current();
+    for (const file of fileList) {
+      const why = this.rule.whyNotDosName(file.name);
+      if (why) {
+        refused.push(why);
+        continue;
+      }
+      if (file.size > this.rule.largestFile) {
+        refused.push(`${file.name}: larger than the ${this.rule.largestFile} bytes Load reads`);
+        continue;
+      }
+      const name = this.rule.dosName(file.name);
+      const twin = taken.get(name);
+      if (twin && !confirm(`${twin.name} and ${file.name} are one name on the PC, ${name}. Take ${file.name}?`))
+        continue;
+      if (!twin && present.has(name) && !confirm(`Drive C: has ${name} already. Replace it with the upload?`))
+        continue;
+      taken.set(name, file);
+    }
+    return { taken, refused };
+  }
+
+  // Uploaded files replace those of the same name once the user agreed; when the browser
+  // cannot keep them, the drive stays as it was.
   async upload(fileList) {
     if (!this.ready) return;
-    const drive = this.disks.drive;
-    const refused = [], taken = [];
-    for (const file of fileList) {
-      const name = file.name.toUpperCase();
-      if (this.isDosName(name)) taken.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
-      else refused.push(file.name);
-    }
-    const before = drive.snapshot(taken.map((f) => f.name));
-    for (const { name, bytes } of taken) drive.write(name, bytes);
-    const kept = await this.disks.keep();
-    if (!kept) {
-      drive.putBack(before);
-      this.show();
-    } else if (refused.length) {
-      say(`Not a DOS file name (8 + 3 characters): ${refused.join(', ')}`);
-    }
+    const { taken, refused } = this.choose(fileList);
+    say(refused.join('; '));
+    if (!taken.size) return;
+    const files = await Promise.all(
+      [...taken].map(async ([name, file]) => ({ name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+    const kept = await this.disks.changeDrive(files.map((f) => f.name), (drive) => {
+      for (const { name, bytes } of files) drive.write(name, bytes);
+    });
+    if (kept && refused.length) say(refused.join('; '));
   }
 
   async chooseFolder() {
     if (!this.ready) return;
     try {
-      await this.disks.chooseFolder(this.isDosName);
+      await this.disks.chooseFolder((name) => this.rule.dosName(name) !== null);
       document.getElementById('folder-name').textContent = `is the folder ${this.disks.folder.handle.name}`;
       say('');
     } catch (e) {

@@ -29,11 +29,12 @@ export class FolderDrive {
   }
 
   // The folder's files the PC can name, read into the drive in place of what it had.
-  async choose(isDosName) {
+  // `names(name)` is true of a host name that spells a DOS name.
+  async choose(names) {
     const handle = await window.showDirectoryPicker({ id: 'mme-drive-d', mode: 'readwrite' });
     const files = [];
     for await (const [name, entry] of handle.entries()) {
-      if (entry.kind !== 'file' || !isDosName(name.toUpperCase())) continue;
+      if (entry.kind !== 'file' || !names(name)) continue;
       files.push({ name, bytes: new Uint8Array(await (await entry.getFile()).arrayBuffer()) });
     }
     for (const name of this.current().keys()) this.fs.unlink(`${FOLDER}/${name}`);

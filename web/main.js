@@ -51,7 +51,7 @@ function pageFor({ screen, disks, panel, tryOut, journal, startFile }) {
       try {
         const contract = agree(json);
         input.start(contract);
-        panel.start(contract.isDosName);
+        panel.start(contract);
         return '';
       } catch (e) {
         return e.message;
@@ -67,6 +67,7 @@ function pageFor({ screen, disks, panel, tryOut, journal, startFile }) {
     bell: () => speaker.bell(),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
+      disks.settled();
       return input.waitFor(milliseconds);
     },
     keepFiles() {

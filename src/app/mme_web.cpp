@@ -2,6 +2,7 @@
 // ?try=NAME.TMU, the try-out of an image on drive C:.
 #include <string>
 
+#include "formats/menu_text.h"
 #include "pc/disk.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -9,6 +10,7 @@
 #include "tryout/image_file.h"
 #include "tryout/try_out.h"
 #include "web/browser_page.h"
+#include "web/dos_spelling.h"
 #include "web/start_file.h"
 #include "web/web_host.h"
 
@@ -34,12 +36,13 @@ std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::st
 
 int main() {
   web::BrowserPage page;
-  if (const std::string differs = page.agree(); !differs.empty()) {
+  if (const std::string differs = page.agree(mme::kMaxTextFileSize); !differs.empty()) {
     page.ended(differs);
     return 1;
   }
   web::WebHost host(page);
   pc::Machine machine(host, pc::MachineConfig{page.monochrome()});
+  machine.disk.spellHostNamesWith(web::utf8HostNames());
   machine.disk.mapDrive(kDriveC, web::kDriveDirectory);
   machine.disk.selectDrive(kDriveC);
   if (page.offersFolderDrive()) machine.disk.mapDrive(kDriveD, web::kFolderDriveDirectory);

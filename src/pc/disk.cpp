@@ -98,12 +98,15 @@ bool preferred(const HostEntry& a, const HostEntry& b) {
 }
 
 // Every valid DOS name in `dir`, upper case, with the host entry it finds.
-std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
+std::map<std::string, HostEntry> dosDirectory(const fs::path& dir,
+                                              const HostNameSpelling& spelling) {
   std::map<std::string, HostEntry> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     HostEntry e{entry.path().filename().string()};
-    if (!isValidDosName(e.name)) continue;
+    const std::optional<std::string> dosName =
+        spelling.toDos ? spelling.toDos(e.name) : std::optional<std::string>(e.name);
+    if (!dosName || !isValidDosName(*dosName)) continue;
     std::error_code typeError, sizeError;
     e.regular = entry.is_regular_file(typeError);
     struct stat st {};
@@ -113,7 +116,7 @@ std::map<std::string, HostEntry> dosDirectory(const fs::path& dir) {
       // The search area holds 32 bits: a larger file shows the largest size, not a wrapped one.
       e.size = sizeError ? 0u : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX));
     }
-    const auto [it, inserted] = found.try_emplace(upper(e.name), e);
+    const auto [it, inserted] = found.try_emplace(upper(*dosName), e);
     if (!inserted && preferred(e, it->second)) it->second = e;
   }
   return found;
@@ -186,9 +189,10 @@ std::optional<fs::path> Disk::hostPath(const std::string& name) const {
   if (!isValidDosName(name) || !mapped(current_)) return std::nullopt;
   const fs::path& dir = *drives_[current_];
   const std::string wanted = upper(name);
-  const auto entries = dosDirectory(dir);
+  const auto entries = dosDirectory(dir, spelling_);
   const auto it = entries.find(wanted);
-  return dir / (it != entries.end() ? it->second.name : wanted);
+  if (it != entries.end()) return dir / it->second.name;
+  return dir / (spelling_.toHost ? spelling_.toHost(wanted) : wanted);
 }
 
 int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
@@ -197,7 +201,7 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
-  for (const auto& [name, entry] : dosDirectory(*drives_[current_]))
+  for (const auto& [name, entry] : dosDirectory(*drives_[current_], spelling_))
     if (entry.regular && dosPatternMatches(pattern, name))
       searchResults_.push_back({name, entry.size});
   return findNext();

@@ -62,6 +62,21 @@ class SaveShield {
   virtual void release() = 0;
 };
 
+// The device names DOS keeps for itself, whatever the extension: a file of such a name could
+// not be reached on the PC, so a host never gives one to the drives.
+inline constexpr const char* kDosDeviceNames[] = {"CON",  "AUX",  "NUL",  "PRN",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+
+// How a host directory's names spell DOS names. Without one, a host name's bytes are the DOS
+// name's; a host that names its files in UTF-8 (the browser's file system) spells each
+// character of code page 437 as its own character.
+struct HostNameSpelling {
+  // The DOS name (any case) that a host name spells; nothing when it spells none.
+  std::function<std::optional<std::string>(const std::string& hostName)> toDos;
+  // The host name for a DOS name.
+  std::function<std::string(const std::string& dosName)> toHost;
+};
+
 class Disk {
  public:
   Disk();  // C: mapped to the working directory and current
@@ -70,6 +85,8 @@ class Disk {
   Disk& operator=(const Disk&) = delete;
 
   void mapDrive(int drive, std::filesystem::path directory);
+  // How the host directories of every drive spell DOS names; their bytes by default.
+  void spellHostNamesWith(HostNameSpelling spelling) { spelling_ = std::move(spelling); }
   void unmapDrive(int drive);
   bool mapped(int drive) const;
   std::optional<std::filesystem::path> directory(int drive) const;
@@ -174,6 +191,7 @@ class Disk {
   void releaseShieldWhenDone();
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
+  HostNameSpelling spelling_;
   int current_ = 2;
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;

@@ -99,10 +99,10 @@ std::vector<PageEvent> takeEvents() {
 
 }  // namespace
 
-std::string BrowserPage::agree() {
+std::string BrowserPage::agree(uint32_t largestFile) {
   constexpr int kWhySize = 512;
   char why[kWhySize];
-  const int length = mmePageAgree(pageContract().c_str(), why, kWhySize);
+  const int length = mmePageAgree(pageContract(largestFile).c_str(), why, kWhySize);
   return length == 0 ? std::string() : std::string(why);
 }
 

@@ -18,7 +18,7 @@ class BrowserPage : public Page {
  public:
   // Tells the page the program's side of the seam (web/page_contract.h); empty when the
   // page agrees, else what differs. Nothing else is called before.
-  std::string agree();
+  std::string agree(uint32_t largestFile);
 
   void show(const pc::Frame& frame) override;
   void bell() override;

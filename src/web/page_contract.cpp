@@ -3,6 +3,7 @@
 #include "pc/disk.h"
 #include "pc/key_codes.h"
 #include "pc/mouse.h"
+#include "web/dos_spelling.h"
 #include "web/page.h"
 
 namespace web {
@@ -27,9 +28,22 @@ std::string quoted(const std::string& text) {
   return out + '"';
 }
 
+// The characters a DOS name may hold from 0x80 on, as the page sees them: code page 437's.
+std::string highCharacters() {
+  std::string bytes;
+  for (int c = 0x80; c < 0x100; ++c) bytes += static_cast<char>(c);
+  return hostNameFromDosName(bytes);
+}
+
+std::string deviceNames() {
+  std::string list;
+  for (const char* name : pc::kDosDeviceNames) list += (list.empty() ? "" : ",") + quoted(name);
+  return "[" + list + "]";
+}
+
 }  // namespace
 
-std::string pageContract() {
+std::string pageContract(uint32_t largestFile) {
   using Kind = PageEvent::Kind;
   return R"({"kinds":{"key":)" + number(Kind::Key) + R"(,"text":)" + number(Kind::Text) +
          R"(,"move":)" + number(Kind::Move) + R"(,"press":)" + number(Kind::Press) +
@@ -40,7 +54,9 @@ std::string pageContract() {
          std::to_string(pc::kAlt) + R"(,"ctrl":)" + std::to_string(pc::kCtrl) +
          R"(},"dosName":{"base":)" + std::to_string(pc::kDosBaseLength) + R"(,"extension":)" +
          std::to_string(pc::kDosExtensionLength) + R"(,"punctuation":)" +
-         quoted(pc::kDosNamePunctuation) + "}}";
+         quoted(pc::kDosNamePunctuation) + R"(,"high":)" + quoted(highCharacters()) +
+         R"(,"devices":)" + deviceNames() + R"(},"largestFile":)" + std::to_string(largestFile) +
+         "}";
 }
 
 }  // namespace web

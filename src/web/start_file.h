@@ -1,5 +1,6 @@
 // The page's ?file=NAME, taken as `mme FILE` takes its file: NAME.TMT, NAME.TMU meaning the
-// NAME.TMT beside it, NAME alone meaning NAME.TMT; a DOS name on drive C:, upper-cased.
+// NAME.TMT beside it, NAME alone meaning NAME.TMT; a DOS name on drive C: (characters of code
+// page 437 spelt in UTF-8, as the browser spells its files), upper-cased.
 #pragma once
 
 #include <string>

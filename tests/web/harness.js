@@ -226,3 +226,23 @@ export async function recordIntoUp(page, chords) {
   await click(page, 9, 18, 'right');
   await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('║ Modify ║'), 'the macro box closed');
 }
+
+// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
+export function storeElsewhere(page, size) {
+  return page.evaluate(async (size) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('test-filler', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('filler');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const t = db.transaction('filler', 'readwrite');
+    t.objectStore('filler').put(new Uint8Array(size), 'filler');
+    const error = await new Promise((resolve) => {
+      t.oncomplete = () => resolve('');
+      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
+    });
+    db.close();
+    return error;
+  }, size);
+}

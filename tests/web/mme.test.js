@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import {
   startBrowser, openPage, assertNoProblems, fixture, fixtureScreen, screenRows, waitFor,
   waitForText, click, moveTo, downloadFile, upload, saveAs, startSave, recordIntoUp, loadFile,
-  reloadSeeingDialogs, DATA_DIR,
+  reloadSeeingDialogs, storeElsewhere, DATA_DIR,
 } from './harness.js';
 
 let session;
@@ -39,7 +39,13 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
     { name: 'NAME.', dos: true },
     { name: "{}~!#$%&.'()", dos: true },
     { name: '12345678.123', dos: true },
-    { name: '\x8eX.TMT', dos: true },
+    { name: '\u00c4\u00d6.TMT', dos: true },  // ÄÖ: code page 437's 0x8E and 0x99
+    { name: '\u03a9\u2592\u00a0.\u00bd', dos: true },  // a letter, a shade, the no-break space, a half
+    { name: '\x8eX.TMT', dos: false },  // a control character, not the PC's Ä
+    { name: '\u20acX.TMT', dos: false },  // the PC has no euro sign
+    { name: 'CON.TMT', dos: false },  // DOS's devices, whatever the extension
+    { name: 'LPT3', dos: false },
+    { name: 'COM5.TMT', dos: true },
     { name: '123456789.TMT', dos: false },
     { name: 'NAME.TMTX', dos: false },
     { name: 'A.B.C', dos: false },
@@ -56,6 +62,8 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
     { change: (c) => { c.kinds.text = c.kinds.key; }, says: /distinct event kinds/ },
     { change: (c) => { c.buttons.middle = 3; }, says: /the bit of the middle button/ },
     { change: (c) => delete c.dosName, says: /the rule of a DOS file name/ },
+    { change: (c) => { c.dosName.high = 'abc'; }, says: /the rule of a DOS file name/ },
+    { change: (c) => delete c.largestFile, says: /the largest file/ },
   ];
   for (const { change, says } of DIFFERENT) {
     const copy = structuredClone(told);
@@ -240,26 +248,6 @@ test('the title names the file and marks unsaved changes; leaving with them asks
   assertNoProblems(tab);
   await tab.context.close();
 });
-
-// Stores `size` bytes in a database of the test's own; the error's name, or '' when stored.
-function storeElsewhere(page, size) {
-  return page.evaluate(async (size) => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('test-filler', 1);
-      r.onupgradeneeded = () => r.result.createObjectStore('filler');
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const t = db.transaction('filler', 'readwrite');
-    t.objectStore('filler').put(new Uint8Array(size), 'filler');
-    const error = await new Promise((resolve) => {
-      t.oncomplete = () => resolve('');
-      t.onabort = () => resolve(t.error ? t.error.name : 'aborted');
-    });
-    db.close();
-    return error;
-  }, size);
-}
 
 test('a save the browser has no room for fails as on a full disk, and the old files stay', async () => {
   // Chromium learns the room left at the first write and then counts it down, asking again
