@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "model/cp437.h"
+#include "web/dos_spelling.h"
 #include "web/page_contract.h"
 
 // The calls into the page's script. The program never runs while the page calls it: input
@@ -176,7 +177,7 @@ bool PageJournal::usable() const {
 }
 
 void PageJournal::loadedOrSaved(std::string_view fileName) {
-  mmeJournalLoadedOrSaved(mme::cp437ToUtf8(fileName).c_str());
+  mmeJournalLoadedOrSaved(hostNameFromDosName(fileName).c_str());
 }
 
 void BrowserPage::logLine(const std::string& line) {

@@ -16,8 +16,7 @@ std::string startFileName(const std::string& name, std::string& error) {
   });
   const size_t dot = dos.find('.');
   const std::string extension = dot == std::string::npos ? "" : dos.substr(dot);
-  if (!dos.empty() && (extension.empty() || extension == ".TMU"))
-    dos = dos.substr(0, dot) + ".TMT";
+  if (!dos.empty() && (extension.empty() || extension == ".TMU")) dos = dos.substr(0, dot) + ".TMT";
   if (!pc::isValidDosName(dos) || !dos.ends_with(".TMT")) {
     error = name + ": not a menu text file the PC can name (NAME.TMT, 8 + 3 characters)";
     return {};
