@@ -3,14 +3,14 @@
 # that test.sh's builds never touch, and starts mme in this terminal; arguments go to mme
 # (see --help). Drive C: is the directory this script was started from.
 #   ./run.sh --web [PORT]   builds the browser edition into build-web/web/ and serves it on
-#                           127.0.0.1 (port 8080 by default) until Ctrl+C
+#                           127.0.0.1 (port 8080 by default), compressed, until Ctrl+C
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --web ]; then
   port=${2:-8080}
   "$root/scripts/web.sh" build
-  echo "mme in the browser: http://127.0.0.1:$port/  (Ctrl+C ends)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build-web/web"
+  # node came with Emscripten (scripts/deps.sh web)
+  exec node "$root/scripts/serve_web.mjs" "$root/build-web/web" "$port"
 fi
 (
   cd "$root"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Lints the sources first (scripts/lint.sh: the layout, then clang-tidy, then ESLint), so that a finding
+# Lints the sources first (scripts/lint.sh: the layout, clang-tidy, ESLint), so that a finding
 # fails before any build. Builds and runs every test twice, plainly and under AddressSanitizer
 # + UndefinedBehaviorSanitizer (with LeakSanitizer), both with the invariant checks on; then the model and the formats with
 # their tests for a 32-bit target; then builds a plain Release with clang

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -28,6 +29,7 @@
 #include "formats/menu_source.h"
 #include "formats/menu_text.h"
 #include "model/document.h"
+#include "pc/disk.h"
 #include "pc/scripted_host.h"
 #include "shell/main_loop.h"
 #include "term/decoder.h"
@@ -182,6 +184,71 @@ void fileFigures() {
   std::printf("8x / 1x time: %.2f (linear growth gives about 8); 32x / 1x: %.2f (about 32)\n",
               eighth / first, last / first);
   std::printf("16x and 32x pass the 64K image limit: their image is refused, the text read.\n");
+}
+
+// One save's two files put on the disk as the editor saves them, and the part of its time
+// that the syncs take, each sync timed from the step before it (the commit hook).
+struct SaveTimes {
+  double total = 0, syncs = 0;
+};
+
+SaveTimes timedSave(pc::Disk& disk, const std::string& image, const std::string& text) {
+  SaveTimes times;
+  auto last = Clock::now();
+  disk.onCommitStep([&](const pc::CommitStep& step) {
+    const auto now = Clock::now();
+    if (step.kind == pc::CommitStep::Kind::SyncFile ||
+        step.kind == pc::CommitStep::Kind::SyncDirectory)
+      times.syncs += std::chrono::duration<double>(now - last).count();
+    last = now;
+  });
+  const auto start = Clock::now();
+  const int handles[] = {disk.createReplacement("BENCH.TMU"), disk.createReplacement("BENCH.TMT")};
+  disk.write(handles[0], image.data(), static_cast<int>(image.size()));
+  disk.write(handles[1], text.data(), static_cast<int>(text.size()));
+  disk.close(handles[0]);
+  disk.close(handles[1]);
+  last = Clock::now();
+  disk.commitReplacements(handles);
+  times.total = std::chrono::duration<double>(Clock::now() - start).count();
+  return times;
+}
+
+// What the syncs of a save cost: saves into a folder beside the working directory (a real
+// disk, not a memory file system), the median of 21.
+void saveFigures() {
+  char folder[] = "mme-bench-save-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return;
+  std::printf("Save: both files written and put in place, synced, median of 21, in ./%s\n", folder);
+  std::printf("%6s %10s %10s %10s %10s %10s %8s\n", "size", "text B", "image B", "save ms",
+              "syncs ms", "the rest", "syncs %");
+  pc::Disk disk;
+  disk.mapDrive(2, std::filesystem::absolute(folder));
+  for (int scale : {1, 4, 8}) {
+    mme::MenuData doc;
+    mme::EditorState state;
+    QuietReporter reporter;
+    loadText(doc, state, documentText(scale), reporter);
+    mme::MemorySink image, text;
+    uint8_t tooLarge = 0xFF;
+    mme::writeImage(doc, image, reporter, tooLarge);
+    mme::writeMenuText(doc, text);
+    const std::string imageBytes(image.data.begin(), image.data.end());
+    const std::string textBytes(text.data.begin(), text.data.end());
+    std::vector<double> totals, syncs, rest;
+    for (int i = 0; i < 21; ++i) {
+      const SaveTimes t = timedSave(disk, imageBytes, textBytes);
+      totals.push_back(t.total);
+      syncs.push_back(t.syncs);
+      rest.push_back(t.total - t.syncs);
+    }
+    for (auto* runs : {&totals, &syncs, &rest}) std::sort(runs->begin(), runs->end());
+    std::printf("%5dx %10zu %10zu %10.2f %10.2f %10.2f %7.0f%%\n", scale, textBytes.size(),
+                imageBytes.size(), totals[10] * 1e3, syncs[10] * 1e3, rest[10] * 1e3,
+                totals[10] > 0 ? 100 * syncs[10] / totals[10] : 0.0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 // The allocations and their bytes while `work` runs.
@@ -745,13 +812,15 @@ void floodFigures(const std::string& mme) {
 
 }  // namespace
 
-// With an argument, only that figure: files, source, load, frames, allocations, idle or flood.
+// With an argument, only that figure: files, save, source, load, frames, allocations, idle or
+// flood.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
   const std::string only = argc > 1 ? argv[1] : "";
   const auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
   if (wanted("files")) fileFigures();
+  if (wanted("save")) saveFigures();
   if (wanted("source")) sourceFigures();
   if (wanted("load")) largeLoadFigures();
   if (wanted("frames")) frameFigures();

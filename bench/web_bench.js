@@ -1,9 +1,9 @@
-// The browser edition's figures, measured in headless Chromium: the page's sizes, the time
-// to the first frame, input to frame, idle CPU. Reported, never asserted.
+// The browser edition's figures, measured in headless Chromium: the page's sizes, the bytes
+// it takes from the server, the time to the first frame (in the tests' window, a phone's and
+// a 4K one), input to frame, idle CPU. Reported, never asserted.
 //   node bench/web_bench.js     (after scripts/web.sh build; scripts/web.sh bench does both)
-import { readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
 import { startBrowser, openPage, cellPoint, WEB_DIR } from '../tests/web/harness.js';
 
 function kb(bytes) {
@@ -15,30 +15,51 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-console.log('page files (raw, gzip -9):');
-let raw = 0, zipped = 0;
-for (const name of readdirSync(WEB_DIR).sort()) {
-  const bytes = readFileSync(join(WEB_DIR, name));
-  const gz = gzipSync(bytes, { level: 9 }).length;
-  raw += bytes.length;
-  zipped += gz;
-  console.log(`  ${name.padEnd(16)} ${kb(bytes.length).padStart(10)} ${kb(gz).padStart(10)}`);
+// Each file as the build wrote it and in the precompressed forms the server sends.
+console.log('page files (raw, Brotli, gzip as the build compressed them):');
+const total = { raw: 0, br: 0, gz: 0 };
+const sizeOf = (path) => (existsSync(path) ? statSync(path).size : null);
+for (const name of readdirSync(WEB_DIR).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
+  const raw = sizeOf(join(WEB_DIR, name));
+  const br = sizeOf(join(WEB_DIR, `${name}.br`)) ?? raw, gz = sizeOf(join(WEB_DIR, `${name}.gz`)) ?? raw;
+  total.raw += raw;
+  total.br += br;
+  total.gz += gz;
+  console.log(`  ${name.padEnd(22)} ${kb(raw).padStart(10)} ${kb(br).padStart(10)} ${kb(gz).padStart(10)}`);
 }
-console.log(`  ${'all'.padEnd(16)} ${kb(raw).padStart(10)} ${kb(zipped).padStart(10)}`);
+console.log(`  ${'all'.padEnd(22)} ${kb(total.raw).padStart(10)} ${kb(total.br).padStart(10)} ${kb(total.gz).padStart(10)}`);
 
 const session = await startBrowser();
 try {
-  const firsts = [];
-  for (let i = 0; i < 5; ++i) {
-    const context = await session.browser.createBrowserContext();
-    const tab = await openPage(session, '', context);
-    firsts.push(await tab.page.evaluate(() => window.mmeTest?.firstFrame));
-    await context.close();
+  // The tests' window, a phone's and a 4K one: the screen's backing store grows with them.
+  const VIEWPORTS = [
+    { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false },
+    { width: 390, height: 844, deviceScaleFactor: 3, mobile: true },
+    { width: 3840, height: 2160, deviceScaleFactor: 2, mobile: false },
+  ];
+  for (const viewport of VIEWPORTS) {
+    const firsts = [];
+    for (let i = 0; i < 5; ++i) {
+      const context = await session.browser.createBrowserContext();
+      const tab = await openPage(session, '', context,
+        (cdp) => cdp.send('Emulation.setDeviceMetricsOverride', viewport));
+      firsts.push(await tab.page.evaluate(() => window.mmeTest.firstFrame));
+      await context.close();
+    }
+    const at = `${viewport.width} x ${viewport.height} at pixel ratio ${viewport.deviceScaleFactor}`;
+    console.log(`first frame after navigation, ${at}: median ${median(firsts).toFixed(0)} ms of ${firsts.length} loads (${firsts.map((f) => f.toFixed(0)).join(', ')})`);
   }
-  console.log(`first frame after navigation: median ${median(firsts).toFixed(0)} ms of ${firsts.length} loads (${firsts.map((f) => f.toFixed(0)).join(', ')})`);
 
+  // What the server sends a browser that has never seen the page (the page, the program,
+  // the manifest's icons and what the service worker keeps), and once it is kept.
+  const before = session.server.bytesSent();
   const context = await session.browser.createBrowserContext();
   const { page, cdp } = await openPage(session, '', context);
+  await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 15000 });
+  const first = session.server.bytesSent() - before;
+  await page.reload();
+  await page.waitForFunction(() => window.mmeTest?.firstFrame, { timeout: 15000 });
+  console.log(`transferred: ${kb(first)} at the first visit, ${kb(session.server.bytesSent() - before - first)} at a reload once kept`);
   await page.evaluate(() => addEventListener('pointermove', (e) => { window.benchEventAt = e.timeStamp; }, true));
   const latencies = [];
   for (let i = 0; i < 40; ++i) {

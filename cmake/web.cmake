@@ -1,5 +1,8 @@
 # The browser edition (the web preset, Emscripten): build-web/web/ holds the static page,
-# index.html, the page's modules (web/*.js), the font and mme.js with mme.wasm, which any web server can host.
+# index.html, the page's modules (web/*.js), the font and mme.js with mme.wasm, the app's
+# manifest and icons and the service worker that keeps them offline, each with its
+# precompressed forms (NAME.br, NAME.gz), which any web server can host (scripts/
+# serve_web.mjs sends the compressed ones).
 set(MME_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
 # The stack a wait saves, measured at the deepest nesting of boxes (the list panel picking a
@@ -35,10 +38,12 @@ add_custom_command(
   COMMENT "Making the page's font from ${MME_CONSOLE_FONT}"
   VERBATIM)
 
-# The page's modules, one concern each; main.js starts them.
+# The page's modules, one concern each; main.js starts them. The service worker is no
+# module of the page: the build writes it (below).
 file(GLOB MME_PAGE_MODULES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/web
      ${PROJECT_SOURCE_DIR}/web/*.js)
-set(MME_PAGE_FILES index.html ${MME_PAGE_MODULES})
+list(REMOVE_ITEM MME_PAGE_MODULES service_worker.js)
+set(MME_PAGE_FILES index.html manifest.webmanifest ${MME_PAGE_MODULES})
 set(MME_PAGE_OUTPUTS)
 foreach(file ${MME_PAGE_FILES})
   add_custom_command(OUTPUT ${MME_WEB_OUT}/${file}
@@ -46,4 +51,44 @@ foreach(file ${MME_PAGE_FILES})
                      DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
   list(APPEND MME_PAGE_OUTPUTS ${MME_WEB_OUT}/${file})
 endforeach()
-add_custom_target(mme_page ALL DEPENDS ${MME_PAGE_OUTPUTS} ${MME_WEB_OUT}/font-8x16.bin mme_browser)
+
+# The installed app's icons, drawn from the font's glyphs.
+set(MME_ICON_SIZES 192 512)
+set(MME_ICONS)
+foreach(size ${MME_ICON_SIZES})
+  list(APPEND MME_ICONS ${MME_WEB_OUT}/icon-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${MME_ICONS}
+  COMMAND node ${PROJECT_SOURCE_DIR}/web/tools/make_icons.mjs ${MME_WEB_OUT}/font-8x16.bin
+          ${MME_WEB_OUT} ${MME_ICON_SIZES}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/tools/make_icons.mjs ${MME_WEB_OUT}/font-8x16.bin
+  COMMENT "Drawing the page's icons"
+  VERBATIM)
+
+# The files the service worker keeps for starting with no network (names under build-web/web/),
+# and the worker, versioned by their hash.
+set(MME_KEPT_FILES ${MME_PAGE_FILES} mme.js mme.wasm font-8x16.bin)
+foreach(size ${MME_ICON_SIZES})
+  list(APPEND MME_KEPT_FILES icon-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${MME_WEB_OUT}/service_worker.js
+  COMMAND node ${PROJECT_SOURCE_DIR}/web/tools/stamp_worker.mjs
+          ${PROJECT_SOURCE_DIR}/web/service_worker.js ${MME_WEB_OUT}/service_worker.js
+          ${MME_WEB_OUT} ${MME_KEPT_FILES}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/tools/stamp_worker.mjs ${PROJECT_SOURCE_DIR}/web/service_worker.js
+          ${MME_PAGE_OUTPUTS} ${MME_ICONS} ${MME_WEB_OUT}/font-8x16.bin mme_browser
+  COMMENT "Versioning the page's service worker"
+  VERBATIM)
+
+# Every file once more, compressed beside itself (NAME.br, NAME.gz), for the server to send.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/precompressed.stamp
+  COMMAND node ${PROJECT_SOURCE_DIR}/web/tools/precompress.mjs ${MME_WEB_OUT} ${MME_KEPT_FILES}
+          service_worker.js
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/precompressed.stamp
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/tools/precompress.mjs ${MME_WEB_OUT}/service_worker.js
+  COMMENT "Compressing the page's files"
+  VERBATIM)
+add_custom_target(mme_page ALL DEPENDS ${CMAKE_BINARY_DIR}/precompressed.stamp)

@@ -43,6 +43,7 @@ class FuzzPage : public web::Page {
     return events();
   }
   int64_t now() override { return clock_; }
+  void readingKeys(bool) override {}
 
  private:
   std::vector<web::PageEvent> events() {

@@ -64,7 +64,7 @@ check_tidy() {
   # The tests, fuzzers and benchmark are configured too, so that they are checked as well;
   # configuring writes the generated headers, and nothing needs building.
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DMME_CHECKS=ON -DMME_TESTS=ON -DMME_FUZZ=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DMME_CHECKS=ON -DMME_TESTS=ON -DMME_FUZZ=ON \
     -DMME_BENCH=ON >"$scratch/configure.txt" 2>&1 || {
     cat "$scratch/configure.txt"
     return 1
@@ -110,8 +110,9 @@ check_tidy() {
 check_js() {
   scripts/node_modules.sh || return 1
   local files
-  files=$(git ls-files 'web/*.js' 'tests/web/*.js' 'bench/*.js' | wc -l)
-  git ls-files -z 'web/*.js' 'tests/web/*.js' 'bench/*.js' |
+  local js=('web/*.js' 'web/*.mjs' 'scripts/*.mjs' 'tests/web/*.js' 'bench/*.js')
+  files=$(git ls-files "${js[@]}" | wc -l)
+  git ls-files -z "${js[@]}" |
     xargs -0 tests/web/node_modules/.bin/eslint --config tests/web/eslint.config.js \
       --max-warnings 0 || return 1
   echo "lint.sh: ESLint finds nothing in $files files"

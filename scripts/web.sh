@@ -32,7 +32,7 @@ cmake --build --preset web >&2
 scripts/node_modules.sh
 if [ "$1" = test ]; then
   # Every wait in the tests has its own deadline; this one is for a browser that hangs.
-  (cd tests/web && within 900 "the Chromium tests" node --test mme.test.js files.test.js kept_work.test.js)
+  (cd tests/web && within 900 "the Chromium tests" node --test ./*.test.js)
 else
   within 600 "the benchmark" node bench/web_bench.js
 fi

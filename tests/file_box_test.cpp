@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
@@ -71,6 +72,14 @@ struct IsolatedRun {
       if (mme::startUp(editor)) mme::runMainLoop(editor);
     } catch (const pc::PowerOff&) {
     }
+  }
+  // Saves as MENU over an old pair ("old text", "old image"), `fault` set just before the
+  // confirmation is answered.
+  void saveOverOldPair(const std::function<void(pc::Machine&)>& fault) {
+    dir.write("MENU.TMT", "old text");
+    dir.write("MENU.TMU", "old image");
+    host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(fault).click(Button::Left);
+    run();
   }
   int fileCount() const {
     int files = 0;
@@ -218,14 +227,61 @@ TEST_F(FileBoxTest, AFailedSaveLeavesThePreviousFilesAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IsolatedRun r;
-    r.dir.write("MENU.TMT", "old text");
-    r.dir.write("MENU.TMU", "old image");
-    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13}).act(c.fault).click(Button::Left);
-    r.run();
+    r.saveOverOldPair(c.fault);
     EXPECT_EQ(r.messages, c.messages);
     EXPECT_EQ(r.dir.read("MENU.TMT"), "old text");
     EXPECT_EQ(r.dir.read("MENU.TMU"), "old image");
     EXPECT_EQ(r.fileCount(), 2) << "no temporary file stays behind";
+  }
+}
+
+// A disk that fails halfway through the commit (as a file system that turns read-only) can
+// keep the rollback from putting the old files back: after "Disk I/O Error, Abort Save" the
+// status line says which file is new, old or missing, and where an old one waits; the drive
+// holds just that.
+TEST_F(FileBoxTest, AFailedRollbackSaysWhatTheDriveHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::Machine&)> fault;
+    std::vector<std::string> messages;
+    std::map<std::string, std::string> files;  // the drive afterwards
+  } cases[] = {
+      {"read-only once the text was to move aside: a new image, the old text",
+       [](pc::Machine& m) { m.disk.failNextRename(2, 100); },
+       {kAbortSave, "MENU.TMU New; Old in .mmesave-0.old", "MENU.TMT Old, as Before"},
+       {{"MENU.TMU", "new"}, {".mmesave-0.old", "old image"}, {"MENU.TMT", "old text"}}},
+      {"read-only once the new text was to take its place",
+       [](pc::Machine& m) { m.disk.failNextRename(3, 100); },
+       {kAbortSave, "MENU.TMU New; Old in .mmesave-0.old", "No MENU.TMT; Old in .mmesave-1.old"},
+       {{"MENU.TMU", "new"}, {".mmesave-0.old", "old image"}, {".mmesave-1.old", "old text"}}},
+      {"the folder's sync refused, then every rename",
+       [](pc::Machine& m) {
+         m.disk.failNextSync(2);
+         m.disk.failNextRename(4, 100);
+       },
+       {kAbortSave, "MENU.TMU New; Old in .mmesave-0.old", "MENU.TMT New; Old in .mmesave-1.old"},
+       {{"MENU.TMU", "new"},
+        {".mmesave-0.old", "old image"},
+        {"MENU.TMT", "new"},
+        {".mmesave-1.old", "old text"}}},
+      {"the text's old file alone kept from going back",
+       [](pc::Machine& m) { m.disk.failNextRename(3, 2); },
+       {kAbortSave, "MENU.TMU Old, as Before", "No MENU.TMT; Old in .mmesave-1.old"},
+       {{"MENU.TMU", "old image"}, {".mmesave-1.old", "old text"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IsolatedRun r;
+    r.saveOverOldPair(c.fault);
+    EXPECT_EQ(r.messages, c.messages);
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
+      const std::string name = e.path().filename().string();
+      const std::string bytes = r.dir.read(name);
+      files[name] = bytes.rfind("old", 0) == 0 ? bytes : "new";
+    }
+    EXPECT_EQ(files, c.files);
+    for (const std::string& m : c.messages) EXPECT_LE(m.size(), 42u) << m;
   }
 }
 
@@ -235,11 +291,7 @@ TEST_F(FileBoxTest, AFullDiskAtAnyByteOfTheSaveLeavesTheOldFiles) {
   for (long budget = 0; budget < 400; budget += 3) {
     SCOPED_TRACE(budget);
     IsolatedRun r;
-    r.dir.write("MENU.TMT", "old text");
-    r.dir.write("MENU.TMU", "old image");
-    r.host.clickAt(58, 1).clickAt(61, 4).type("menu").keys({13});
-    r.host.act([budget](pc::Machine& m) { m.disk.failWritesAfter(budget); }).click(Button::Left);
-    r.run();
+    r.saveOverOldPair([budget](pc::Machine& m) { m.disk.failWritesAfter(budget); });
     const bool saved = r.messages.empty();
     if (!saved) {
       EXPECT_EQ(r.messages, std::vector<std::string>{kAbortSave});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "macros/macro_list.h"
@@ -17,7 +18,7 @@ struct Fixture {
 };
 
 Fixture loadFixture(const std::string& name) {
-  std::ifstream in(std::string(MME_TEST_DATA) + "/" + name);
+  std::ifstream in(std::filesystem::path(MME_TEST_DATA) / name);
   Fixture f;
   std::string line;
   std::getline(in, line);  // comment

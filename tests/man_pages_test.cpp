@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +18,7 @@
 namespace {
 
 std::string readPage(const std::string& name) {
-  std::ifstream in(std::string(MME_MAN_DIR) + "/" + name);
+  std::ifstream in(std::filesystem::path(MME_MAN_DIR) / name);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

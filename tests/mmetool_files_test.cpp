@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -394,6 +396,66 @@ TEST(MmetoolFilesTest, DashAsOutputWritesTheImageToStandardOutput) {
       runTool(dir.path(), {"compile", "-o", "-", "MENU.TMT"}, Runner::AsItIs, scratch.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, fixture("example.TMU"));
+}
+
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the streams mmetool was given,
+// written as they are, and the entries stay what they are. The case runs as root in a mount
+// namespace of its own with a /dev of its own, so that a fault replaces nothing of the
+// system's.
+TEST(MmetoolFilesTest, StreamNamesAsOutputAreTheOpenStreams) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: a /dev of its own needs root";
+  struct Case {
+    const char* output;
+    const char* receives;  // "stdout", "stderr", or "" when refused
+  };
+  const Case cases[] = {
+      {"/dev/stdout", "stdout"}, {"/dev/stderr", "stderr"},     {"/dev/fd/1", "stdout"},
+      {"/dev/fd/2", "stderr"},   {"/proc/self/fd/1", "stdout"}, {"/dev/fd/9", ""},  // not open
+  };
+  mmetest::TempDir dir, scratch;
+  file(dir.path() / "MENU.TMT", fixture("example.TMT"));
+  const std::string image = fixture("example.TMU");
+  const fs::path report = scratch.path() / "report";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("mmetest", "/dev", "tmpfs", 0, "mode=0755") != 0)
+      ::_exit(3);
+    const fs::path links[][2] = {{"/dev/stdout", "/proc/self/fd/1"},
+                                 {"/dev/stderr", "/proc/self/fd/2"},
+                                 {"/dev/fd", "/proc/self/fd"}};
+    for (const auto& [at, to] : links) fs::create_symlink(to, at);
+    std::string faults;
+    for (const Case& c : cases) {
+      const ToolRun run = runTool(dir.path(), {"compile", "-o", c.output, "MENU.TMT"},
+                                  Runner::AsItIs, scratch.path());
+      const std::string what = c.output + std::string(": ");
+      const std::string got = std::string(c.receives) == "stderr" ? run.err : run.out;
+      if (*c.receives != '\0' && (run.status != 0 || got != image))
+        faults += what + "status " + std::to_string(run.status) + ", " +
+                  std::to_string(got.size()) + " bytes, " + run.err + "\n";
+      if (*c.receives == '\0' &&
+          (run.status != 1 || !run.out.empty() ||
+           run.err.find("cannot write (Bad file descriptor)") == std::string::npos))
+        faults += what + "not refused: " + run.err + "\n";
+      std::error_code ec;
+      for (const auto& [at, to] : links)
+        if (fs::read_symlink(at, ec) != to) faults += what + at.string() + " is no longer a link\n";
+      if (std::distance(fs::directory_iterator("/dev"), {}) != 3) faults += what + "/dev grew\n";
+    }
+    std::ofstream(report) << faults;
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "skipped: no mount namespace can be made here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(report);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+  EXPECT_EQ(dir.read("MENU.TMT"), fixture("example.TMT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1) << "nothing written beside";
 }
 
 // The limit stands far above the text of every document whose image can be saved: here one

@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/memory_sink.h"
-#include "formats/menu_image.h"
-#include "formats/menu_text.h"
 #include "support/editor_fixture.h"
 #include "support/file_tree.h"
 #include "support/other_user.h"
@@ -34,25 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAbortSave = "Disk I/O Error, Abort Save";
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
-
-// The two files a save of the initial document writes.
-struct SavedBytes {
-  std::string image, text;
-};
-
-SavedBytes initialDocumentFiles() {
-  mme::MenuData doc;
-  mme::EditorState state;
-  mme::initDocument(doc, state);
-  mme::layoutImage(doc);
-  struct Quiet final : mme::FormatReporter {
-    void fail(const char*) override {}
-  } reporter;
-  mme::MemorySink image;
-  uint8_t tooLarge = 0xFF;
-  mme::writeImage(doc, image, reporter, tooLarge);
-  return {std::string(image.data.begin(), image.data.end()), mme::menuTextBytes(doc)};
-}
 
 enum class Runner { AsItIs, AsOrdinaryUser, WithFileSizeLimit };
 
@@ -283,7 +261,7 @@ TEST(SaveSafetyTest, TheSaveTouchesOnlyTheFilesItsNameFinds) {
        {},
        {{"drive/MENU.TMU", {'I', 0644}}, {"drive/MENU.TMT", {'T', 0644}}}},
   };
-  const SavedBytes saved = initialDocumentFiles();
+  const mmetest::SavedPair saved = mmetest::initialDocumentFiles();
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bool root = ::geteuid() == 0;

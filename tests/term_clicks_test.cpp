@@ -167,9 +167,9 @@ const ClickCase kCases[] = {
        ui.waitZone1("Too Long ( Max. 25 )");
        ui.send("\x7f");  // Backspace, while the message stands
        ui.waitText(24, 0, "Status :                                           ");
-       ui.waitText(24, 55, std::string(24, 'a') + " ");  // it took the 25th away
-       ui.send("b");                                     // a 25th character: no message
-       ui.waitText(24, 55, std::string(24, 'a') + "b");
+       ui.waitText(24, 55, std::string(24, 'a').append(" "));  // it took the 25th away
+       ui.send("b");                                           // a 25th character: no message
+       ui.waitText(24, 55, std::string(24, 'a').append("b"));
        EXPECT_EQ(ui.vt().rowText(24, 9, 20), std::string(20, ' '));
        ui.send("\r");
        ui.waitText(6, 2, "aaaaaaaaaa");

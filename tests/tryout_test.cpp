@@ -492,9 +492,37 @@ TEST(TryOutTranscript, WrapsWholeItemsNewestLast) {
             (std::vector<std::string>{"aaaa \xB3 bb", "cccccc \xB3 dd"}))
       << "no empty rows";
   EXPECT_EQ(tryout::transcriptLines(sent, 12, 1), (std::vector<std::string>{"cccccc \xB3 dd"}));
-  EXPECT_EQ(tryout::transcriptLines({std::string(20, 'x')}, 12, 2),
-            (std::vector<std::string>{std::string(12, 'x')}))
-      << "an item longer than a row is cut";
+}
+
+// A send longer than a row goes on over the next rows, broken between key names where it can.
+TEST(TryOutTranscript, WrapsALongSendOverRows) {
+  struct Case {
+    const char* what;
+    std::deque<std::string> sent;
+    int rows;
+    std::vector<std::string> lines;
+  } const kCases[] = {
+      {"a word longer than a row, at the edge",
+       {std::string(20, 'x')},
+       3,
+       {std::string(12, 'x'), std::string(8, 'x')}},
+      {"after the last blank that fits",
+       {"^PGUP [F2] [CR] 'abc'"},
+       3,
+       {"^PGUP [F2]", "[CR] 'abc'"}},
+      {"a blank right at the edge", {"aaaaaaaaaaaa bbb"}, 3, {"aaaaaaaaaaaa", "bbb"}},
+      {"the next send joins its last row",
+       {"aaaaaaaa bbbbbbb", "cc"},
+       3,
+       {"aaaaaaaa", "bbbbbbb \xB3 cc"}},
+      {"the rows before it kept",
+       {"zz", std::string(30, 'y')},
+       4,
+       {"zz", std::string(12, 'y'), std::string(12, 'y'), std::string(6, 'y')}},
+      {"only its end when the rows are fewer", {std::string(30, 'y')}, 1, {std::string(6, 'y')}},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(tryout::transcriptLines(c.sent, 12, c.rows), c.lines) << c.what;
 }
 
 // Malformed images are refused with the byte offset where they go wrong.
@@ -553,6 +581,21 @@ TEST(TryOutImageFile, NamesAMenuTextFileAndHowToCompileIt) {
   EXPECT_FALSE(tryout::loadImageFile((dir.path() / "NOTES.TXT").string(), image, error));
   EXPECT_NE(error.find(": not a well-formed image: "), std::string::npos)
       << "only what starts as a text file does is named one: " << error;
+}
+
+// A host that keeps its files on a PC drive names them as the PC does, with its own advice.
+TEST(TryOutImageFile, NamesTheFileAsTheHostSays) {
+  mmetest::TempDir dir;
+  const std::vector<uint8_t> text = mmetest::readFixture("example.TMT");
+  dir.write("MENU.TMU", std::string(text.begin(), text.end()));
+  const tryout::ImageFileNaming naming{"C:MENU.TMU", "save it in the editor"};
+  ImageContents image;
+  std::string error;
+  EXPECT_FALSE(tryout::loadImageFile((dir.path() / "MENU.TMU").string(), naming, image, error));
+  EXPECT_EQ(error, "C:MENU.TMU: looks like a menu text file (save it in the editor)");
+  EXPECT_FALSE(
+      tryout::loadImageFile((dir.path() / "NONE.TMU").string(), {"C:NONE.TMU", ""}, image, error));
+  EXPECT_EQ(error.rfind("C:NONE.TMU: cannot read (", 0), 0u) << error;
 }
 
 }  // namespace

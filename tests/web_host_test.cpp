@@ -76,12 +76,14 @@ class ScriptedPage : public web::Page {
     return batch;
   }
   int64_t now() override { return clock_; }
+  void readingKeys(bool reading) override { keysRead.push_back(reading); }
 
   void post(web::PageEvent e) { now_.push_back(std::move(e)); }
 
   std::deque<std::vector<web::PageEvent>> batches;
   std::vector<int> waits;
   std::vector<std::string> titles;
+  std::vector<bool> keysRead;  // each time the page heard whether the program reads keys
   int frames = 0, bells = 0;
   pc::Frame lastFrame;
 
@@ -258,6 +260,26 @@ TEST_F(WebHostTest, AKeyThePcHasNotIsNoInput) {
   EXPECT_THROW(host.pump(machine, true), pc::PowerOff) << "the host waits on";
   EXPECT_TRUE(machine.keyboard.empty());
   EXPECT_EQ(page.waits.size(), 2u);
+}
+
+// Before each wait the page hears, when it changed, whether the program reads keys: it asked
+// for one since its last mouse poll but one.
+TEST_F(WebHostTest, ThePageHearsWhetherTheProgramReadsKeys) {
+  mouse(0);
+  const auto waitOnce = [this] {
+    page.batches.push_back({move(1 + static_cast<int>(page.waits.size()), 1)});
+    host.pump(machine, true);
+  };
+  mouse(3);
+  waitOnce();
+  machine.consoleIo(0xFF);
+  mouse(3);
+  waitOnce();
+  waitOnce();  // no change: nothing to tell
+  mouse(3);
+  mouse(3);
+  waitOnce();
+  EXPECT_EQ(page.keysRead, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

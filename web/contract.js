@@ -1,9 +1,11 @@
 // What the page and the program agree on across the seam: the kinds of the events the page
-// posts, the bits of the mouse buttons, and the rule of a DOS file name. The program tells
-// them at start; the page checks that they name everything it uses, and uses them from then
-// on, so that the two never drift apart unnoticed.
+// posts, the bits of the mouse buttons and of the key modifiers, the rule of a DOS file name
+// and the largest file Load reads. The program tells them at start; the page checks that they
+// name everything it uses, and uses them from then on, so that the two never drift apart
+// unnoticed.
 const KINDS = ['key', 'text', 'move', 'press', 'release', 'blur'];
 const BUTTONS = ['left', 'right', 'middle'];
+const MODIFIERS = ['shift', 'alt', 'ctrl'];
 
 const escape = (text) => text.replace(/[\\\]^-]/g, '\\$&');
 
@@ -14,10 +16,9 @@ export function agree(json) {
   const isCount = (n) => Number.isInteger(n) && n >= 0;
   for (const kind of KINDS) if (!isCount(told.kinds?.[kind])) wrong.push(`the event kind ${kind}`);
   if (new Set(KINDS.map((k) => told.kinds?.[k])).size !== KINDS.length) wrong.push('distinct event kinds');
-  for (const button of BUTTONS) {
-    const bit = told.buttons?.[button];
-    if (!isCount(bit) || bit === 0 || (bit & (bit - 1)) !== 0) wrong.push(`the bit of the ${button} button`);
-  }
+  const isBit = (n) => isCount(n) && n !== 0 && (n & (n - 1)) === 0;
+  for (const button of BUTTONS) if (!isBit(told.buttons?.[button])) wrong.push(`the bit of the ${button} button`);
+  for (const key of MODIFIERS) if (!isBit(told.modifiers?.[key])) wrong.push(`the bit of ${key}`);
   const name = told.dosName || {};
   if (!isCount(name.base) || !isCount(name.extension) || typeof name.punctuation !== 'string' ||
       typeof name.high !== 'string' || [...name.high].length !== 128 || !Array.isArray(name.devices))
@@ -27,6 +28,7 @@ export function agree(json) {
   return {
     kinds: Object.freeze({ ...told.kinds }),
     buttons: Object.freeze({ ...told.buttons }),
+    modifiers: Object.freeze({ ...told.modifiers }),
     largestFile: told.largestFile,
     ...dosNameRule(name),
   };

@@ -48,9 +48,11 @@ const imageOf = (name, files) => {
 };
 
 export class FilePanel {
-  // `rule` is the program's contract (web/contract.js), known once it has started.
-  constructor(disks) {
+  // `rule` is the program's contract (web/contract.js), known once it has started;
+  // `transferred` is told when a download, an upload or the folder's reading is done.
+  constructor(disks, transferred) {
     this.disks = disks;
+    this.transferred = transferred;
     this.rule = null;
     disks.changed = () => this.show();
   }
@@ -74,12 +76,16 @@ export class FilePanel {
     const files = drive.current();
     for (const [name, file] of [...files].sort(byName)) {
       const { li } = fileItem(name, file.size);
-      li.append(action('Download', 'download', name, () => download(name, drive.read(name))));
+      li.append(action('Download', 'download', name, () => {
+        download(name, drive.read(name));
+        this.transferred();
+      }));
       const image = imageOf(name, files);
       if (image) {
         li.append(action('Download both', 'download-pair', name, () => {
           download(name, drive.read(name));
           download(image, drive.read(image));
+          this.transferred();
         }));
       }
       if (/\.TMU$/.test(name)) {
@@ -169,6 +175,7 @@ export class FilePanel {
       for (const { name, bytes } of files) drive.write(name, bytes);
     });
     if (kept && refused.length) say(refused.join('; '));
+    this.transferred();
   }
 
   async chooseFolder() {
@@ -177,6 +184,7 @@ export class FilePanel {
       await this.disks.chooseFolder((name) => this.rule.dosName(name) !== null);
       document.getElementById('folder-name').textContent = `is the folder ${this.disks.folder.handle.name}`;
       say('');
+      this.transferred();
     } catch (e) {
       if (e.name !== 'AbortError') say(`No folder for drive D:: ${e.message}`);
     }

@@ -9,16 +9,20 @@ import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
 import { Journal, lastFile, placeOf } from './journal.js';
 import { Input, offerFullScreen } from './input.js';
+import { Layout } from './layout.js';
 import { say } from './message.js';
-import { Screen, fitScreen, showOver } from './screen.js';
+import { keepForOffline } from './offline.js';
+import { Screen, showOver } from './screen.js';
 import { Speaker } from './speaker.js';
 import { TryOutLog } from './tryout.js';
 
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById('screen');
 const screenText = document.getElementById('screen-text');
+const screen = new Screen(canvas, params.has('mono'));
+const layout = new Layout((width, height) => screen.resize(width, height));
 const speaker = new Speaker();
-const input = new Input(canvas, speaker);
+const input = new Input(screen, speaker);
 
 // How much of the saved stack a wait has used at most, and the size the build gave it: once
 // the program has unwound to wait, the saved stack ends where the unwinding left off.
@@ -31,7 +35,7 @@ function noteWaitStack(module) {
 }
 
 // What the program calls: see src/web/browser_page.cpp.
-function pageFor({ screen, disks, panel, tryOut, journal, startFile }) {
+function pageFor({ disks, panel, tryOut, journal, startFile }) {
   let unsaved = false;
   addEventListener('beforeunload', (e) => {
     if (!unsaved || !input.running) return;
@@ -65,6 +69,7 @@ function pageFor({ screen, disks, panel, tryOut, journal, startFile }) {
       hooks.frames += 1;
     },
     bell: () => speaker.bell(),
+    readingKeys: (reading) => input.readingKeys(reading),
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
       disks.settled();
@@ -88,8 +93,6 @@ function pageFor({ screen, disks, panel, tryOut, journal, startFile }) {
 }
 
 async function start() {
-  fitScreen(canvas);
-  addEventListener('resize', () => fitScreen(canvas));
   const tryName = params.get('try') || '';
   const [font, db, wasm] = await Promise.all([
     fetch('font-8x16.bin').then((r) => r.arrayBuffer()),
@@ -105,12 +108,13 @@ async function start() {
   const startFile = fileParam || (journal && journal.kept.length === 0 ? lastFile(stored) : '');
   const folder = new FolderDrive();
   const disks = new Disks(drive, folder);
-  const panel = new FilePanel(disks);
-  panel.listen();
-  const screen = new Screen(canvas, new Uint8Array(font), params.has('mono'));
-  hooks.screen = screen;
+  const panel = new FilePanel(disks, () => layout.revealScreen());
+  screen.useFont(new Uint8Array(font));
   const tryOut = tryName ? new TryOutLog(tryName) : null;
-  const page = pageFor({ screen, disks, panel, tryOut, journal, startFile });
+  // The try-out reads drive C: but offers none of the editor's ways to its files.
+  if (tryOut) tryOut.show();
+  else panel.listen();
+  const page = pageFor({ disks, panel, tryOut, journal, startFile });
   await createMme({
     page,
     instantiateWasm(imports, receive) {
@@ -126,10 +130,13 @@ async function start() {
     printErr: (text) => console.warn(text),
   });
   panel.show();
-  if (tryOut) tryOut.show();
   canvas.focus();
+  keepForOffline();
 }
 
+hooks.screen = screen;
+layout.fit();
+layout.listen();
 input.listen();
 offerFullScreen(canvas, say);
 start().catch((e) => {

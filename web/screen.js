@@ -11,10 +11,10 @@ const PALETTE = [
 const CURSOR_BLINK_MS = 114, TEXT_BLINK_MS = 229;
 
 export class Screen {
-  constructor(canvas, font, monochrome) {
+  constructor(canvas, monochrome) {
     this.canvas = canvas;
     this.context = canvas.getContext('2d', { alpha: false });
-    this.font = font;
+    this.font = null;
     this.monochrome = monochrome;
     this.atlases = [];
     this.cells = new Uint8Array(COLUMNS * ROWS * 2).fill(0xff);  // nothing drawn yet
@@ -23,6 +23,35 @@ export class Screen {
     this.textOn = true;
     this.cursorOn = true;
     this.timers = [];
+    this.resize(canvas.width, canvas.height);
+  }
+
+  // The glyphs of code page 437, 16 bytes each; the screen draws from now on.
+  useFont(font) {
+    this.font = font;
+  }
+
+  // The canvas at `width` x `height` device pixels: each cell a whole number of them (its
+  // edges where the exact ones round up to), drawn again.
+  resize(width, height) {
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.xs = Array.from({ length: COLUMNS + 1 }, (_, c) => Math.ceil((c * width) / COLUMNS));
+    this.ys = Array.from({ length: ROWS + 1 }, (_, r) => Math.ceil((r * height) / ROWS));
+    // Glyphs scaled by the nearest of their pixels: crisp at any size.
+    this.context.imageSmoothingEnabled = false;
+    if (this.font) for (let i = 0; i < COLUMNS * ROWS; ++i) this.drawCell(i);
+  }
+
+  // The cell under a point of the page; outside the screen counts as its edge, so that a
+  // release there still lets the button go.
+  cellAt(clientX, clientY) {
+    const rect = this.canvas.getBoundingClientRect();
+    const width = this.canvas.width, height = this.canvas.height;
+    const x = Math.floor(((clientX - rect.left) * width) / rect.width);
+    const y = Math.floor(((clientY - rect.top) * height) / rect.height);
+    const col = Math.floor((x * COLUMNS) / width), row = Math.floor((y * ROWS) / height);
+    return { col: Math.min(COLUMNS - 1, Math.max(0, col)), row: Math.min(ROWS - 1, Math.max(0, row)) };
   }
 
   // The glyphs in one colour, transparent around them, 256 side by side.
@@ -61,26 +90,30 @@ export class Screen {
   }
 
   drawCell(index) {
+    if (!this.font) return;
     const context = this.context;
     const ch = this.cells[index * 2], attr = this.cells[index * 2 + 1];
     const col = index % COLUMNS, row = (index / COLUMNS) | 0;
-    const x = col * CELL_W, y = row * CELL_H;
+    const x = this.xs[col], y = this.ys[row];
+    const w = this.xs[col + 1] - x, h = this.ys[row + 1] - y;
+    // The top of a glyph's pixel row in the cell as drawn.
+    const rowAt = (r) => y + Math.floor((r * h) / CELL_H);
     const look = this.looks(attr);
     context.fillStyle = PALETTE[look.bg];
-    context.fillRect(x, y, CELL_W, CELL_H);
+    context.fillRect(x, y, w, h);
     const shown = !look.blank && (!look.blink || this.textOn);
     if (shown) {
-      context.drawImage(this.atlas(look.fg), ch * CELL_W, 0, CELL_W, CELL_H, x, y, CELL_W, CELL_H);
+      context.drawImage(this.atlas(look.fg), ch * CELL_W, 0, CELL_W, CELL_H, x, y, w, h);
       if (look.underline) {
         context.fillStyle = PALETTE[look.fg];
-        context.fillRect(x, y + CELL_H - 1, CELL_W, 1);
+        context.fillRect(x, rowAt(CELL_H - 1), w, y + h - rowAt(CELL_H - 1));
       }
     }
     const c = this.cursor;
     if (c.visible && this.cursorOn && c.col === col && c.row === row) {
-      // The BIOS's underline cursor, in the cell's foreground colour.
+      // The BIOS's underline cursor (glyph rows 13 and 14), in the cell's foreground colour.
       context.fillStyle = PALETTE[look.fg === look.bg ? 7 : look.fg];
-      context.fillRect(x, y + CELL_H - 3, CELL_W, 2);
+      context.fillRect(x, rowAt(CELL_H - 3), w, rowAt(CELL_H - 1) - rowAt(CELL_H - 3));
     }
   }
 
@@ -137,24 +170,6 @@ export class Screen {
     this.canvas.setAttribute('aria-disabled', 'true');
     showOver(text);
   }
-}
-
-// The canvas at a whole multiple of 640 x 400 that fits the window; the panel wraps beside
-// or below it.
-export function fitScreen(canvas) {
-  const width = document.documentElement.clientWidth, height = innerHeight - 16;
-  const scale = Math.max(1, Math.floor(Math.min(width / 640, height / 400)));
-  canvas.style.width = `${640 * scale}px`;
-  canvas.style.height = `${400 * scale}px`;
-}
-
-// The cell under a point of the page; outside the screen counts as its edge, so that a
-// release there still lets the button go.
-export function cellAt(canvas, clientX, clientY) {
-  const rect = canvas.getBoundingClientRect();
-  const col = Math.floor(((clientX - rect.left) / rect.width) * COLUMNS);
-  const row = Math.floor(((clientY - rect.top) / rect.height) * ROWS);
-  return { col: Math.min(COLUMNS - 1, Math.max(0, col)), row: Math.min(ROWS - 1, Math.max(0, row)) };
 }
 
 // A notice over the screen: why the program could not start, or that it has ended.

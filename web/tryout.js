@@ -12,8 +12,10 @@ export class TryOutLog {
     this.lines.push(text);
   }
 
-  // The page as the try-out's: its title, its texts, the log's download.
+  // The page as the try-out's: its title, its texts, the log's download; the drives' files,
+  // their uploads and the editor's help are not its own.
   show() {
+    for (const id of ['drive', 'folder', 'help']) document.getElementById(id).hidden = true;
     document.getElementById('log').hidden = false;
     const link = document.getElementById('log-download');
     link.download = this.imageName.replace(/\.TMU$/i, '') + '.LOG';
@@ -21,9 +23,10 @@ export class TryOutLog {
       e.preventDefault();
       download(link.download, this.lines.map((line) => line + '\n').join(''), 'text/plain');
     });
-    document.title = `mme — try ${this.imageName}`;
+    // Named as the PC names it: the page's files are on its drive C:.
+    document.title = `mme — try C:${this.imageName}`;
     document.getElementById('about-editor').hidden = true;
-    document.getElementById('try-name').textContent = this.imageName;
+    document.getElementById('try-name').textContent = `C:${this.imageName}`;
     document.getElementById('about-try').hidden = false;
   }
 }

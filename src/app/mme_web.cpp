@@ -23,10 +23,16 @@ constexpr int kDriveD = 3;
 std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
   if (!pc::isValidDosName(name)) return name + ": not a DOS file name";
   const std::string path = std::string(web::kDriveDirectory) + "/" + name;
+  // Named as the PC names it: on drive C:, where the page keeps its files.
+  const std::string dosName = "C:" + name;
   mme::ImageContents image;
   std::string error;
-  if (!tryout::loadImageFile(path, image, error)) return error;
-  tryout::TryOutConfig config{name, [&page](const std::string& line) { page.logLine(line); },
+  if (!tryout::loadImageFile(
+          path,
+          {dosName, "load it as a .TMT file in the editor and save it: Save writes its image"},
+          image, error))
+    return error;
+  tryout::TryOutConfig config{dosName, [&page](const std::string& line) { page.logLine(line); },
                               nullptr};
   tryout::runTryOut(machine, image, config);
   return {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/dos_file_sink.h"
+#include "files/save_leftovers.h"
 #include "files/status_reporter.h"
 #include "files/window_title.h"
 #include "formats/menu_image.h"
@@ -160,6 +161,9 @@ int saveMenuData(Editor& ed) {
     ed.dos.discardReplacement(files.image);
     ed.dos.discardReplacement(files.text);
     reportFailure(s, "Disk I/O Error, Abort Save");
+    // A disk that failed halfway may have kept old files from going back: say what is where.
+    for (const std::string& line : unrestoredSaveMessages(ed.dos.unrestoredCommit()))
+      reportFailure(s, line.c_str());
     return -1;
   }
   if (ed.doc.currentFileName[0] == '\0') {

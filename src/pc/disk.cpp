@@ -342,23 +342,38 @@ int Disk::commitReplacements(std::span<const int> handles) {
   return result;
 }
 
-std::vector<std::string> Disk::leftoversOfCutSaves() const {
-  std::vector<std::pair<int, std::string>> old, fresh;
+namespace {
+
+// The first bytes of a host file; none when it cannot be read.
+std::vector<uint8_t> headOf(const fs::path& path) {
+  std::vector<uint8_t> head(SaveLeftover::kHeadSize);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const ssize_t n = fd < 0 ? 0 : ::read(fd, head.data(), head.size());
+  if (fd >= 0) ::close(fd);
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return head;
+}
+
+}  // namespace
+
+std::vector<SaveLeftover> Disk::leftoversOfCutSaves() const {
   if (!mapped(current_)) return {};
+  std::vector<std::pair<int, fs::path>> old, fresh;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {
     std::error_code typeError;
-    if (!entry.is_regular_file(typeError)) continue;
+    if (!entry.is_regular_file(typeError) || entry.is_symlink(typeError)) continue;
     const std::string name = entry.path().filename().string();
-    if (const int n = leftoverNumber(name, kOldFileSuffix); n >= 0) old.emplace_back(n, name);
-    if (const int n = leftoverNumber(name, kNewFileSuffix); n >= 0) fresh.emplace_back(n, name);
+    if (const int n = leftoverNumber(name, kOldFileSuffix); n >= 0) old.emplace_back(n, entry);
+    if (const int n = leftoverNumber(name, kNewFileSuffix); n >= 0) fresh.emplace_back(n, entry);
   }
   std::sort(old.begin(), old.end());
   std::sort(fresh.begin(), fresh.end());
-  std::vector<std::string> names;
+  std::vector<SaveLeftover> leftovers;
   for (const auto* list : {&old, &fresh})
-    for (const auto& [n, name] : *list) names.push_back(name);
-  return names;
+    for (const auto& [n, path] : *list)
+      leftovers.push_back({path.filename().string(), headOf(path)});
+  return leftovers;
 }
 
 void Disk::reportStep(CommitStep::Kind kind, const fs::path& name, const fs::path& to) {

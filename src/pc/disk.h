@@ -62,6 +62,14 @@ class SaveShield {
   virtual void release() = 0;
 };
 
+// A file a save cut short left beside the drive's files, by its host name, with its first
+// bytes, enough to tell what kind of file it is.
+struct SaveLeftover {
+  static constexpr size_t kHeadSize = 64;
+  std::string name;
+  std::vector<uint8_t> head;
+};
+
 // The device names DOS keeps for itself, whatever the extension: a file of such a name could
 // not be reached on the PC, so a host never gives one to the drives.
 inline constexpr const char* kDosDeviceNames[] = {"CON",  "AUX",  "NUL",  "PRN",  "COM1", "COM2",
@@ -126,10 +134,10 @@ class Disk {
   // After a commit that failed: each of its files, when the rollback could not put every old
   // file back (a disk that failed halfway); empty when everything stands as it was.
   const std::vector<FileAfterFailedCommit>& unrestoredCommit() const { return unrestored_; }
-  // The host names of what saves cut short (killed, or a power cut) left in the current
-  // drive's directory: old files moved aside (.old) and new files never put in place (.tmp),
-  // the old ones first, each in the order of its number.
-  std::vector<std::string> leftoversOfCutSaves() const;
+  // What saves cut short (killed, or a power cut) left in the current drive's directory: old
+  // files moved aside (.old) and new files never put in place (.tmp), the old ones first,
+  // each kind in the order of its number.
+  std::vector<SaveLeftover> leftoversOfCutSaves() const;
   // Closes a replacement and removes its temporary file.
   void discardReplacement(int handle);
   // Asked once a commit's replacements stand in place: false puts the old files back and

@@ -43,6 +43,9 @@ NamedKey functionKey(int n);
 // The BIOS looks at Alt first, then Ctrl, then Shift.
 int namedKeyCode(NamedKey key, unsigned modifiers);
 
+// Ctrl+PrtSc: the BIOS gives 0 and 72h (PrtSc without Ctrl prints the screen, no key).
+constexpr int kCtrlPrintScreen = -0x72;
+
 // The keys that stay themselves whatever the modifier but Ctrl or Shift.
 enum class EditingKey : uint8_t { Esc, Enter, Tab, Backspace };
 int editingKeyCode(EditingKey key, unsigned modifiers);

@@ -39,6 +39,13 @@ void Dos::discardReplacement(int handle) {
   pc_.disk.discardReplacement(handle);
 }
 
+const std::vector<pc::FileAfterFailedCommit>& Dos::unrestoredCommit() const {
+  return pc_.disk.unrestoredCommit();
+}
+std::vector<pc::SaveLeftover> Dos::leftoversOfCutSaves() const {
+  return pc_.disk.leftoversOfCutSaves();
+}
+
 bool Dos::validFileName(const char* name) const {
   return name != nullptr && pc::isValidDosName(name);
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "pc/disk.h"
 #include "pc/machine.h"
 
 namespace mme {
@@ -28,6 +30,10 @@ class Dos {
   int createReplacement(const char* name);
   int commitReplacements(std::span<const int> handles);
   void discardReplacement(int handle);
+  // After a failed commit, where its files stand when the old ones could not all be put back.
+  const std::vector<pc::FileAfterFailedCommit>& unrestoredCommit() const;
+  // What saves cut short left in the current drive's directory.
+  std::vector<pc::SaveLeftover> leftoversOfCutSaves() const;
   // Whether DOS would take `name` as a file name (no drive, no path).
   bool validFileName(const char* name) const;
 

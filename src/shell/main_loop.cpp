@@ -6,11 +6,13 @@
 #include "files/kept_work.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
+#include "files/save_leftovers.h"
 #include "files/window_title.h"
 #include "macros/macro_list.h"
 #include "macros/mouse_action.h"
 #include "menus/menu_list.h"
 #include "model/checks.h"
+#include "screen/widgets.h"
 #include "shell/main_screen.h"
 
 namespace mme {
@@ -95,6 +97,9 @@ void openStartFile(Editor& ed, const std::string& name) {
   } else {
     setCurrentFileName(ed, name.c_str());
     rememberSavedDocument(ed);
+    // Not there, but perhaps moved aside by a save that was cut short: say where it waits.
+    const std::string note = missingFileNote(name, ed.dos.leftoversOfCutSaves());
+    if (!note.empty()) reportFailure(ed.scr, note.c_str());
   }
 }
 

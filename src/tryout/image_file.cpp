@@ -15,8 +15,8 @@ namespace tryout {
 
 namespace {
 
-std::string cannotRead(const std::string& path, int error) {
-  return path + ": cannot read (" + std::strerror(error) + ")";
+std::string cannotRead(const std::string& name, int error) {
+  return name + ": cannot read (" + std::strerror(error) + ")";
 }
 
 // Reads up to bytes.size() bytes; the count read, or -1 with errno.
@@ -34,17 +34,19 @@ ssize_t readUpTo(int fd, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool loadImageFile(const std::string& path, mme::ImageContents& image, std::string& error) {
+bool loadImageFile(const std::string& path, const ImageFileNaming& naming,
+                   mme::ImageContents& image, std::string& error) {
+  const std::string& name = naming.name;
   // Non-blocking, so that a FIFO cannot hold the program before its screen is taken.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = cannotRead(path, errno);
+    error = cannotRead(name, errno);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error = cannotRead(path, EISDIR);
+    error = cannotRead(name, EISDIR);
     return false;
   }
   // Never more than one byte past the largest image: a device or a huge file is refused
@@ -54,24 +56,27 @@ bool loadImageFile(const std::string& path, mme::ImageContents& image, std::stri
   const int readError = errno;
   ::close(fd);
   if (got < 0) {
-    error = cannotRead(path, readError);
+    error = cannotRead(name, readError);
     return false;
   }
   bytes.resize(static_cast<size_t>(got));
   if (bytes.size() > mme::kMaxImageSize) {
-    error = path + ": too large (over " + std::to_string(mme::kMaxImageSize) +
+    error = name + ": too large (over " + std::to_string(mme::kMaxImageSize) +
             " bytes, more than any valid file)";
     return false;
   }
   if (const auto fault = mme::readImage(bytes, image)) {
     if (mme::looksLikeMenuText(bytes))
-      error =
-          path + ": looks like a menu text file (compile it first: mmetool compile " + path + ")";
+      error = name + ": looks like a menu text file (" + naming.textAdvice + ")";
     else
-      error = path + ": not a well-formed image: " + fault->text();
+      error = name + ": not a well-formed image: " + fault->text();
     return false;
   }
   return true;
+}
+
+bool loadImageFile(const std::string& path, mme::ImageContents& image, std::string& error) {
+  return loadImageFile(path, {path, "compile it first: mmetool compile " + path}, image, error);
 }
 
 }  // namespace tryout

@@ -1,6 +1,7 @@
 #include "tryout/try_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/cp437.h"
 
@@ -76,20 +77,40 @@ void drawSampleText(Picture& picture, const Palette& palette) {
   putText(picture, 0, kRulerRow, ruler(), palette.text);
 }
 
+std::vector<std::string> wrapSent(const std::string& item, int width) {
+  const auto room = static_cast<size_t>(width);
+  std::vector<std::string> rows;
+  size_t from = 0;
+  while (item.size() - from > room) {
+    // After the last blank that fits, between key names; inside a long word, at the edge.
+    const size_t blank = item.rfind(' ', from + room);
+    if (blank != std::string::npos && blank > from) {
+      rows.push_back(item.substr(from, blank - from));
+      from = blank + 1;
+    } else {
+      rows.push_back(item.substr(from, room));
+      from += room;
+    }
+  }
+  rows.push_back(item.substr(from));
+  return rows;
+}
+
 std::vector<std::string> transcriptLines(const std::deque<std::string>& sent, int width, int rows) {
   const std::string separator = " \xB3 ";
   std::vector<std::string> lines;
   std::string line;
   for (const std::string& item : sent) {
-    const std::string piece = item.substr(0, static_cast<size_t>(width));
-    if (line.empty()) {
-      line = piece;
-    } else if (line.size() + separator.size() + piece.size() <= static_cast<size_t>(width)) {
-      line += separator + piece;
-    } else {
-      lines.push_back(line);
-      line = piece;
+    if (!line.empty() &&
+        line.size() + separator.size() + item.size() <= static_cast<size_t>(width)) {
+      line += separator + item;
+      continue;
     }
+    if (!line.empty()) lines.push_back(line);
+    std::vector<std::string> wrapped = wrapSent(item, width);
+    line = std::move(wrapped.back());
+    wrapped.pop_back();
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
   }
   if (!line.empty()) lines.push_back(line);
   if (lines.size() > static_cast<size_t>(rows)) lines.erase(lines.begin(), lines.end() - rows);

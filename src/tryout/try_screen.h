@@ -46,8 +46,10 @@ void drawStatusRow(Picture& picture, const std::string& fileName, const Palette&
 void drawPopup(Picture& picture, const mme::ImageMenu& menu, int lit);
 void drawPanel(Picture& picture, const std::vector<std::string>& lines, const Palette& palette);
 
-// The transcript: items (what one event sent) wrapped into rows of `width`, newest last;
-// the last `rows` of those rows.
+// What one event sent, in rows of at most `width`: broken after a blank where one fits.
+std::vector<std::string> wrapSent(const std::string& item, int width);
+// The transcript: items (what one event sent) side by side in rows of `width`, an item
+// longer than a row wrapped over rows of its own, newest last; the last `rows` of those rows.
 std::vector<std::string> transcriptLines(const std::deque<std::string>& sent, int width, int rows);
 
 // Whether (col, row) lies in the menu's box; which option line it is on (-1 none).

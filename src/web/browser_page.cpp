@@ -35,6 +35,7 @@ EM_JS(int, mmePageTake, (int* fields, char* code, int codeSize, char* key, int k
 EM_ASYNC_JS(void, mmePageWait, (int milliseconds), {
   await Module.page.waitForInput(milliseconds);
 });
+EM_JS(void, mmePageReadingKeys, (int reading), { Module.page.readingKeys(reading !== 0); });
 EM_JS(double, mmePageNow, (), { return performance.now(); });
 EM_ASYNC_JS(int, mmePageKeepFiles, (), {
   return (await Module.page.keepFiles()) ? 1 : 0;
@@ -132,6 +133,10 @@ std::vector<PageEvent> BrowserPage::wait(int milliseconds) {
 
 int64_t BrowserPage::now() {
   return static_cast<int64_t>(mmePageNow());
+}
+
+void BrowserPage::readingKeys(bool reading) {
+  mmePageReadingKeys(reading ? 1 : 0);
 }
 
 bool BrowserPage::keepFiles() {

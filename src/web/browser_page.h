@@ -26,6 +26,7 @@ class BrowserPage : public Page {
   std::vector<PageEvent> take() override;
   std::vector<PageEvent> wait(int milliseconds) override;
   int64_t now() override;
+  void readingKeys(bool reading) override;
 
   // Stores drive C: in IndexedDB, every file in one transaction, and writes what changed on
   // drive D: to its folder; false when the browser could not keep it (its storage full, no

@@ -84,6 +84,10 @@ std::optional<pc::EditingKey> editingKey(std::string_view code) {
 
 std::optional<int> pcKeyCode(std::string_view code, std::string_view key, unsigned modifiers) {
   if (const auto k = editingKey(code)) return pc::editingKeyCode(*k, modifiers);
+  if (code == "PrintScreen") {
+    if ((modifiers & (kCtrl | kAlt)) == kCtrl) return pc::kCtrlPrintScreen;
+    return std::nullopt;
+  }
   // The keypad's keys say what they are in `key`: a digit with Num Lock, a named key without.
   if (const auto k = namedKeyCode(key, modifiers)) return k;
   if (const auto k = namedKeyCode(code, modifiers)) return k;

@@ -41,6 +41,9 @@ class Page {
   virtual std::vector<PageEvent> wait(int milliseconds) = 0;
   // Milliseconds from some fixed point.
   virtual int64_t now() = 0;
+  // Whether the program reads keys now (an entry box, the key recorder): then every key is
+  // the PC's; otherwise the page leaves the browser its own keys (Tab, reload, zoom).
+  virtual void readingKeys(bool reading) = 0;
 };
 
 }  // namespace web

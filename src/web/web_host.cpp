@@ -57,6 +57,12 @@ void WebHost::pause(pc::Machine& machine, int milliseconds) {
 }
 
 void WebHost::present(pc::Machine& machine) {
+  // Before each wait the page hears whether keys are the program's, as the terminal host
+  // decides for Ctrl+C and Ctrl+Z.
+  if (const bool reading = machine.readingKeys(); readingKeysShown_ != reading) {
+    page_.readingKeys(reading);
+    readingKeysShown_ = reading;
+  }
   const pc::Frame frame = machine.frame();
   if (shown_ && *shown_ == frame) return;
   page_.show(frame);

@@ -44,8 +44,9 @@ class WebHost : public pc::Host {
 
   Page& page_;
   std::optional<pc::Frame> shown_;
-  pc::PointerInput pointer_;  // the pointer as the page last reported it
-  pc::KeyHold heldKeys_;      // what a paste brings faster than the keyboard takes it
+  std::optional<bool> readingKeysShown_;  // as the page was last told
+  pc::PointerInput pointer_;              // the pointer as the page last reported it
+  pc::KeyHold heldKeys_;                  // what a paste brings faster than the keyboard takes it
   pc::WorkJournal* journal_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "support/menu_documents.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -58,7 +59,7 @@ void buildExample(MenuData& doc, EditorState& state) {
 }
 
 std::vector<uint8_t> readFixture(const std::string& name) {
-  std::ifstream in(std::string(MME_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(MME_TEST_DATA) / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

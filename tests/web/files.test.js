@@ -58,7 +58,6 @@ async function answering(page, answers, run) {
   return asked;
 }
 
-const listed = (page) => page.$$eval('#files .name', (names) => names.map((n) => n.textContent));
 const message = (page) => page.$eval('#message', (e) => e.textContent);
 const clickLink = (page, kind, name) => page.click(`a.${kind}[data-file="${name}"]`);
 

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { serve } from './server.js';
+import { serve } from '../../scripts/serve_web.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const WEB_DIR = process.env.MME_WEB_DIR || join(here, '..', '..', 'build-web', 'web');
@@ -24,11 +24,11 @@ export function fixtureScreen(name) {
   return fixture(name).toString('utf8').split('\n').slice(1, 26);
 }
 
-// One browser with a fresh profile, the page served on 127.0.0.1.
-export async function startBrowser() {
+// One browser with a fresh profile, the page (or the folder `root`) served on 127.0.0.1.
+export async function startBrowser(root = WEB_DIR) {
   const profile = mkdtempSync(join(tmpdir(), 'mme-web-profile-'));
   const downloads = mkdtempSync(join(tmpdir(), 'mme-web-downloads-'));
-  const server = await serve(WEB_DIR);
+  const server = await serve(root);
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -33,6 +33,7 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
   const { agree } = await import('../../web/contract.js');
   const contract = agree(JSON.stringify(told));
   assert.deepEqual(contract.buttons, { left: 1, right: 2, middle: 4 }, 'PointerEvent.buttons has the PC\'s bits');
+  assert.deepEqual(contract.modifiers, { shift: 1, alt: 2, ctrl: 4 });
   const NAMES = [
     { name: 'EXAMPLE.TMT', dos: true },
     { name: 'A', dos: true },
@@ -61,6 +62,7 @@ test('the page takes the program\'s contract and refuses one that differs', asyn
     { change: (c) => delete c.kinds.blur, says: /the event kind blur/ },
     { change: (c) => { c.kinds.text = c.kinds.key; }, says: /distinct event kinds/ },
     { change: (c) => { c.buttons.middle = 3; }, says: /the bit of the middle button/ },
+    { change: (c) => { c.modifiers.ctrl = 0; }, says: /the bit of ctrl/ },
     { change: (c) => delete c.dosName, says: /the rule of a DOS file name/ },
     { change: (c) => { c.dosName.high = 'abc'; }, says: /the rule of a DOS file name/ },
     { change: (c) => delete c.largestFile, says: /the largest file/ },
@@ -144,6 +146,9 @@ const KEYS = [
   { keys: ['Backspace'], pc: 8 },
   { keys: ['Enter'], pc: 13 },
   { keys: ['Control', 'Enter'], pc: 10 },
+  // Ctrl+PrtSc, the recorder's ^PRTSC; PrtSc alone prints the screen on the PC: no key.
+  { keys: ['Control', 'PrintScreen'], pc: -0x72 },
+  { keys: ['PrintScreen'], pc: null },
   { keys: ['KeyA'], pc: 0x61 },
   { keys: ['Shift', 'KeyA'], pc: 0x41 },
 ];
@@ -164,6 +169,24 @@ test('real key events recorded in the key recorder come out of the saved image a
   const expected = keyBlock([-0x48, ...KEYS.filter((k) => k.pc !== null).map((k) => k.pc)]);
   assert.ok(image.includes(expected), `the macro Up's keys ${expected.toString('hex')} in ${image.toString('hex')}`);
   t.diagnostic(`the stack a wait saved: at most ${await page.evaluate(() => window.mmeTest.waitStackPeak)} bytes`);
+  assertNoProblems(tab);
+  await tab.context.close();
+});
+
+// Where the system keeps PrintScreen's press, the browser still gives its release: that is
+// the key then, and Ctrl+PrtSc reaches the recorder.
+test('Ctrl+PrtSc seen only as its release is recorded as ^PRTSC', async () => {
+  const tab = await freshTab();
+  const { page, cdp } = tab;
+  await click(page, 2, 16);
+  await waitForText(page, 18, '║ Modify ║');
+  await click(page, 9, 18);
+  await waitForText(page, 4, 'Define Macro');
+  const ctrl = { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', modifiers: 2, ...ctrl });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'PrintScreen', code: 'PrintScreen', modifiers: 2, windowsVirtualKeyCode: 44 });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers: 0, ...ctrl });
+  await waitForText(page, 5, '[UP]^PRTSC', 3);
   assertNoProblems(tab);
   await tab.context.close();
 });
