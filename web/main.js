@@ -7,6 +7,7 @@ import { Drive, loadDrive, openDatabase } from './drive.js';
 import { FilePanel } from './files.js';
 import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
+import { Journal, lastFile, placeOf } from './journal.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
 import { say } from './message.js';
@@ -34,7 +35,7 @@ function noteWaitStack(module) {
 }
 
 // What the program calls: see src/web/browser_page.cpp.
-function pageFor({ disks, panel, tryOut }) {
+function pageFor({ disks, panel, tryOut, journal, startFile }) {
   let unsaved = false;
   addEventListener('beforeunload', (e) => {
     if (!unsaved || !input.running) return;
@@ -46,6 +47,8 @@ function pageFor({ disks, panel, tryOut }) {
     events: input.events,
     monochrome: screen.monochrome,
     tryImage: tryOut ? tryOut.imageName : '',
+    journal,
+    startFile,
     offersFolderDrive,
     agree(json) {
       hooks.contract = json;
@@ -96,7 +99,13 @@ async function start() {
     openDatabase(),
     WebAssembly.compileStreaming(fetch('mme.wasm')),
   ]);
-  const drive = new Drive(db, await loadDrive(db));
+  const stored = await loadDrive(db);
+  const drive = new Drive(db, stored);
+  // The work a reload or a crashed tab left comes back; otherwise ?file=NAME.TMT, as
+  // `mme FILE`, or the last file loaded or saved.
+  const fileParam = params.get('file') || '';
+  const journal = tryName ? null : await Journal.open(placeOf(fileParam));
+  const startFile = fileParam || (journal && journal.kept.length === 0 ? lastFile(stored) : '');
   const folder = new FolderDrive();
   const disks = new Disks(drive, folder);
   const panel = new FilePanel(disks, () => layout.revealScreen());
@@ -105,7 +114,7 @@ async function start() {
   // The try-out reads drive C: but offers none of the editor's ways to its files.
   if (tryOut) tryOut.show();
   else panel.listen();
-  const page = pageFor({ disks, panel, tryOut });
+  const page = pageFor({ disks, panel, tryOut, journal, startFile });
   await createMme({
     page,
     instantiateWasm(imports, receive) {

@@ -11,6 +11,7 @@
 #include "tryout/try_out.h"
 #include "web/browser_page.h"
 #include "web/dos_spelling.h"
+#include "web/start_file.h"
 #include "web/web_host.h"
 
 namespace {
@@ -54,12 +55,18 @@ int main() {
   // A save stands only once the browser keeps both files.
   machine.disk.keepCommitsWith([&page] { return page.keepFiles(); });
   std::string message;
+  web::PageJournal journal;
   try {
     const std::string tryName = page.tryImage();
-    if (tryName.empty())
-      mme::runEditor(machine);
-    else
+    if (!tryName.empty()) {
       message = tryImage(page, machine, tryName);
+    } else if (const std::string start = page.startFile(); start.empty()) {
+      host.keepWorkIn(&journal);
+      mme::runEditor(machine);
+    } else if (const std::string name = web::startFileName(start, message); !name.empty()) {
+      host.keepWorkIn(&journal);
+      mme::runEditor(machine, name);
+    }
   } catch (const pc::PowerOff&) {
   }
   host.present(machine);

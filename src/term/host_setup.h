@@ -2,6 +2,8 @@
 // drives, the colour mode and whether the terminal may be asked for its size.
 #pragma once
 
+#include <string>
+
 #include "pc/machine.h"
 #include "term/frame_writer.h"
 #include "term/options.h"
@@ -18,5 +20,9 @@ DisplaySetup displayFromEnvironment(bool monoOption);
 // The --drive options' drives on `machine`; a file named on the command line gets its folder
 // as a drive of its own, made current.
 void mapDrives(pc::Machine& machine, const HostOptions& options);
+
+// What names the place of this start for the journal of unsaved work: the folder of drive C:
+// as mapDrives maps it, and the file given at start, both made canonical where they exist.
+std::string journalKey(const HostOptions& options);
 
 }  // namespace term
