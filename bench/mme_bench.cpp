@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/image_save_figures.h"
 #include "formats/memory_sink.h"
 #include "formats/menu_image.h"
 #include "formats/menu_source.h"
@@ -927,7 +928,7 @@ void clickFloodFigures(const std::string& mme) {
 }  // namespace
 
 // With an argument, only that figure: files, save, source, load, frames, allocations, idle,
-// flood or clicks.
+// flood, clicks or images.
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "mme_bench";
   const std::string mme = self.substr(0, self.rfind('/') + 1) + "mme";
@@ -942,5 +943,6 @@ int main(int argc, char** argv) {
   if (wanted("idle")) idleAndLatencyFigures(mme);
   if (wanted("flood")) floodFigures(mme);
   if (wanted("clicks")) clickFloodFigures(mme);
+  if (wanted("images")) bench::imageSaveFigures();
   return 0;
 }

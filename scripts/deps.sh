@@ -9,9 +9,10 @@ set -euo pipefail
 build=(g++ cmake make)
 # g++-multilib builds for a 32-bit target; GoogleTest is then built from libgtest-dev's sources.
 # clang-format and clang-tidy are Debian's version of clang, the one scripts/lint.sh asks for.
-# mkfs.ext4 and mount make the ext4 image of the power-cut test (run as root).
+# mkfs.ext4 and mount make the ext4 image of the power-cut test (run as root); dosfstools and
+# mtools make and read back the disk images of the FAT tests: oracles only.
 tests=(libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev clang-format clang-tidy groff
-  g++-multilib e2fsprogs mount)
+  g++-multilib e2fsprogs mount dosfstools mtools)
 web=(cmake make emscripten console-data chromium)
 case "${1:-}" in
   build) needed=("${build[@]}") ;;

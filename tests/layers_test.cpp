@@ -19,21 +19,22 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"model", {"model"}},
     {"formats", {"formats", "model"}},
     {"hostfs", {"hostfs"}},
-    {"pc", {"pc", "hostfs"}},
+    {"fat", {"fat", "hostfs"}},
+    {"pc", {"pc", "fat", "hostfs"}},
     {"screen", {"screen", "pc", "model"}},
     {"menus", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"macros", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"files", {"menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"shell", {"shell", "menus", "macros", "files", "screen", "pc", "formats", "model"}},
-    {"term", {"term", "pc", "model", "hostfs"}},
+    {"term", {"term", "pc", "model", "fat", "hostfs"}},
     {"tryout", {"tryout", "pc", "formats", "model"}},
     {"web", {"web", "pc", "model"}},
-    {"tools", {"tools", "formats", "model", "hostfs"}},
+    {"tools", {"tools", "formats", "model", "fat", "hostfs"}},
     // The composition root, the programs' entry points: a host joined to the editor and the
     // try-out.
     {"app",
      {"app", "web", "term", "shell", "menus", "macros", "files", "screen", "tryout", "pc",
-      "formats", "model", "hostfs"}},
+      "formats", "model", "fat", "hostfs"}},
 };
 
 std::vector<std::string> upwardIncludes(const fs::path& src) {

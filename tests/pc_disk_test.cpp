@@ -215,6 +215,8 @@ std::string stepText(const pc::CommitStep& step) {
       return "sync folder";
     case pc::CommitStep::Kind::Remove:
       return "remove " + step.name;
+    case pc::CommitStep::Kind::ImageWrite:
+      return "write image";
   }
   return "?";
 }

@@ -100,6 +100,9 @@ int runMme(int argc, char** argv) {
   const pc::MachineConfig config{display.colours == term::ColourMode::Monochrome};
   if (!options.tryImage.empty())
     return tryImage(options, display.colours, config, display.mayAskForSize);
+  // Seen before the screen is taken, and again once it is given back.
+  for (const std::string& line : term::imageDriveNotices(options))
+    std::fprintf(stderr, "%s\n", line.c_str());
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     // Without a terminal there is nothing to point with: the machine has no mouse driver,

@@ -165,6 +165,8 @@ int saveMenuData(Editor& ed) {
     // A disk that failed halfway may have kept old files from going back: say what is where.
     for (const std::string& line : unrestoredSaveMessages(ed.dos.unrestoredCommit()))
       reportFailure(s, line.c_str());
+    // What the disk knows of the failure (an image in use, damaged or full) comes next.
+    if (ed.dos.failureReason()[0] != '\0') reportFailure(s, ed.dos.failureReason());
     return -1;
   }
   if (ed.doc.currentFileName[0] == '\0') {

@@ -15,6 +15,7 @@
 #include "hostfs/durable.h"
 #include "hostfs/exclusive_rename.h"
 #include "hostfs/replacement.h"
+#include "pc/image_drive.h"
 
 namespace pc {
 
@@ -25,12 +26,6 @@ namespace {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-bool dosNameChar(unsigned char c) {
-  if (c >= 0x80) return true;
-  if (std::isalnum(c)) return true;
-  return c != '\0' && std::strchr(kDosNamePunctuation, c) != nullptr;
 }
 
 // A name in the 11-character form of a directory entry: base padded to 8, extension to 3.
@@ -57,19 +52,6 @@ std::string fcbForm(const std::string& name, bool pattern) {
 }
 
 }  // namespace
-
-bool isValidDosName(const std::string& name) {
-  const auto dot = name.find('.');
-  const std::string base = name.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > kDosBaseLength || ext.size() > kDosExtensionLength)
-    return false;
-  if (ext.find('.') != std::string::npos) return false;
-  auto valid = [](const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return dosNameChar(c); });
-  };
-  return valid(base) && valid(ext);
-}
 
 bool dosPatternMatches(const std::string& pattern, const std::string& name) {
   if (!isValidDosName(name)) return false;
@@ -163,19 +145,41 @@ Disk::~Disk() {
 }
 
 void Disk::mapDrive(int drive, fs::path directory) {
-  if (drive >= 0 && drive < kDriveCount) drives_[drive] = std::move(directory);
+  if (drive < 0 || drive >= kDriveCount) return;
+  drives_[drive] = std::move(directory);
+  images_[drive].reset();
+}
+
+bool Disk::mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
+                    std::string& message) {
+  if (drive < 0 || drive >= kDriveCount) {
+    message = "no such drive";
+    return false;
+  }
+  auto image = ImageDrive::open(std::move(device), partition, message);
+  if (!image) return false;
+  message = image->readOnlyReason();
+  drives_[drive].reset();
+  images_[drive] = std::move(image);
+  return true;
 }
 
 void Disk::unmapDrive(int drive) {
-  if (drive >= 0 && drive < kDriveCount) drives_[drive].reset();
+  if (drive < 0 || drive >= kDriveCount) return;
+  drives_[drive].reset();
+  images_[drive].reset();
 }
 
 bool Disk::mapped(int drive) const {
-  return drive >= 0 && drive < kDriveCount && drives_[drive].has_value();
+  return drive >= 0 && drive < kDriveCount && (drives_[drive].has_value() || images_[drive]);
+}
+
+ImageDrive* Disk::image(int drive) const {
+  return drive >= 0 && drive < kDriveCount ? images_[drive].get() : nullptr;
 }
 
 std::optional<fs::path> Disk::directory(int drive) const {
-  if (!mapped(drive)) return std::nullopt;
+  if (drive < 0 || drive >= kDriveCount) return std::nullopt;
   return drives_[drive];
 }
 
@@ -186,7 +190,7 @@ int Disk::selectDrive(int drive) {
 }
 
 std::optional<fs::path> Disk::hostPath(const std::string& name) const {
-  if (!isValidDosName(name) || !mapped(current_)) return std::nullopt;
+  if (!isValidDosName(name) || !drives_[current_]) return std::nullopt;
   const fs::path& dir = *drives_[current_];
   const std::string wanted = upper(name);
   const auto entries = dosDirectory(dir, spelling_);
@@ -201,6 +205,11 @@ int Disk::findFirst(uint8_t* area, const char* pattern, int attributes) {
   searchNext_ = 0;
   if (!mapped(current_) || area == nullptr || pattern == nullptr) return -1;
   (void)attributes;  // attribute 0 asks for ordinary files only; nothing else is offered here
+  if (ImageDrive* drive = image(current_)) {
+    for (const auto& file : drive->files())
+      if (dosPatternMatches(pattern, file.name)) searchResults_.push_back({file.name, file.size});
+    return findNext();
+  }
   for (const auto& [name, entry] : dosDirectory(*drives_[current_], spelling_))
     if (entry.regular && dosPatternMatches(pattern, name))
       searchResults_.push_back({name, entry.size});
@@ -240,7 +249,15 @@ int Disk::addFile(OpenFile file) {
   return nextHandle_++;
 }
 
+int Disk::openOnImage(ImageDrive& drive, const std::string& name) {
+  if (!isValidDosName(name)) return -1;
+  auto bytes = drive.read(upper(name));
+  if (!bytes) return -1;
+  return addFile({-1, false, std::nullopt, MemoryFile{current_, upper(name), std::move(*bytes)}});
+}
+
 int Disk::open(const char* name) {
+  if (ImageDrive* drive = image(current_)) return name ? openOnImage(*drive, name) : -1;
   const auto path = name ? hostPath(name) : std::nullopt;
   if (!path) return -1;
   // Non-blocking, so that a FIFO or a device under a DOS name cannot hold the program.
@@ -251,12 +268,19 @@ int Disk::open(const char* name) {
     ::close(fd);
     return -1;
   }
-  return addFile({fd, false, std::nullopt});
+  return addFile({fd, false, std::nullopt, std::nullopt});
 }
 
 int Disk::read(int handle, void* buffer, int count) {
   const auto it = files_.find(handle);
   if (it == files_.end() || it->second.closed || count < 0) return -1;
+  if (auto& m = it->second.memory) {
+    if (m->replacement) return -1;
+    const size_t n = std::min(static_cast<size_t>(count), m->bytes.size() - m->position);
+    std::memcpy(buffer, m->bytes.data() + m->position, n);
+    m->position += n;
+    return static_cast<int>(n);
+  }
   const ssize_t n = ::read(it->second.fd, buffer, static_cast<size_t>(count));
   return n < 0 ? -1 : static_cast<int>(n);
 }
@@ -264,10 +288,18 @@ int Disk::read(int handle, void* buffer, int count) {
 int Disk::write(int handle, const void* buffer, int count) {
   const auto it = files_.find(handle);
   if (it == files_.end() || it->second.closed || count < 0) return -1;
+  auto& m = it->second.memory;
+  if (m && !m->replacement) return -1;
   int allowed = count;
   if (writeBudget_) {
     allowed = static_cast<int>(std::min<int64_t>(count, *writeBudget_));
     *writeBudget_ -= allowed;
+  }
+  if (m) {
+    // Kept until the commit, where a full image fails the whole save.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    m->bytes.insert(m->bytes.end(), bytes, bytes + allowed);
+    return allowed > 0 || count == 0 ? allowed : -1;
   }
   // A full disk takes what fits and reports fewer bytes written, as DOS does.
   int written = 0;
@@ -285,8 +317,12 @@ int Disk::close(int handle) {
   const auto it = files_.find(handle);
   if (it == files_.end() || it->second.closed) return -1;
   // A replacement stays known, and open for its sync, until it is put in place or discarded.
-  if (it->second.replacement) {
+  if (it->second.isReplacement()) {
     it->second.closed = true;
+    return 0;
+  }
+  if (it->second.memory) {
+    files_.erase(it);
     return 0;
   }
   const int rc = ::close(it->second.fd);
@@ -303,12 +339,26 @@ void Disk::holdShield() {
 void Disk::releaseShieldWhenDone() {
   if (!shieldHeld_) return;
   for (const auto& [handle, file] : files_)
-    if (file.replacement) return;
+    if (file.isReplacement()) return;
   shieldHeld_ = false;
   shield_->release();
 }
 
+int Disk::createOnImage(ImageDrive& drive, const std::string& name) {
+  if (!isValidDosName(name)) return -1;
+  failureReason_ = drive.replaceable(upper(name));
+  if (!failureReason_.empty()) return -1;
+  MemoryFile file{current_, upper(name), {}};
+  file.replacement = true;
+  return addFile({-1, false, std::nullopt, std::move(file)});
+}
+
 int Disk::createReplacement(const char* name) {
+  failureReason_.clear();
+  if (ImageDrive* drive = image(current_)) {
+    if (!createAllowed() || name == nullptr) return -1;
+    return createOnImage(*drive, name);
+  }
   holdShield();
   const int handle = openReplacement(name);
   releaseShieldWhenDone();
@@ -323,20 +373,53 @@ int Disk::openReplacement(const char* name) {
   if (look != hostfs::Target::Absent && look != hostfs::Target::Replaceable) return -1;
   const auto created = hostfs::createBeside(*target, kSavePrefix, kNewFileSuffix);
   if (!created) return -1;
-  return addFile(
-      {created->fd, false, Replacement{created->path, created->identity, *target, upper(name)}});
+  return addFile({created->fd, false,
+                  Replacement{created->path, created->identity, *target, upper(name)},
+                  std::nullopt});
 }
 
 void Disk::discardReplacement(int handle) {
   const auto it = files_.find(handle);
-  if (it == files_.end() || !it->second.replacement) return;
+  if (it == files_.end() || !it->second.isReplacement()) return;
+  if (it->second.memory) {
+    files_.erase(it);
+    return;
+  }
   ::close(it->second.fd);
   hostfs::removeIfSame(it->second.replacement->temporary, it->second.replacement->identity);
   files_.erase(it);
   releaseShieldWhenDone();
 }
 
+int Disk::commitOnImage(std::span<const int> handles) {
+  std::vector<fat::NewFile> files;
+  ImageDrive* drive = nullptr;
+  bool complete = true;
+  for (int handle : handles) {
+    const auto it = files_.find(handle);
+    if (it == files_.end() || !it->second.memory || !it->second.memory->replacement) {
+      complete = false;
+      continue;
+    }
+    MemoryFile& m = *it->second.memory;
+    // One still open is not known to be complete; all must be on one image.
+    if (!it->second.closed || (drive != nullptr && image(m.drive) != drive)) complete = false;
+    drive = image(m.drive);
+    files.push_back({m.name, std::move(m.bytes)});
+    files_.erase(it);
+  }
+  if (!complete || drive == nullptr) return -1;
+  std::function<void()> afterWrite;
+  if (commitHook_) afterWrite = [this] { commitHook_({CommitStep::Kind::ImageWrite, {}, {}}); };
+  failureReason_ = drive->commit(files, afterWrite);
+  return failureReason_.empty() ? 0 : -1;
+}
+
 int Disk::commitReplacements(std::span<const int> handles) {
+  failureReason_.clear();
+  unrestored_.clear();
+  const auto first = handles.empty() ? files_.end() : files_.find(handles.front());
+  if (first != files_.end() && first->second.memory) return commitOnImage(handles);
   const int result = putInPlace(handles);
   releaseShieldWhenDone();
   return result;
@@ -357,7 +440,8 @@ std::vector<uint8_t> headOf(const fs::path& path) {
 }  // namespace
 
 std::vector<SaveLeftover> Disk::leftoversOfCutSaves() const {
-  if (!mapped(current_)) return {};
+  // An image's saves leave nothing of the kind: a stopped one leaves at most lost clusters.
+  if (current_ < 0 || current_ >= kDriveCount || !drives_[current_]) return {};
   std::vector<std::pair<int, fs::path>> old, fresh;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(*drives_[current_], ec)) {

@@ -6,37 +6,38 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fat/block_device.h"
+#include "fat/directory.h"
 #include "hostfs/file_identity.h"
 
 namespace pc {
+
+class ImageDrive;
 
 constexpr int kDriveCount = 26;
 constexpr int kDtaSize = 43;
 constexpr int kDtaNameOffset = 30;
 
-// A DOS file name: a base of 1-8 characters, then a '.' and an extension of 0-3; each
-// character a letter, a digit, a byte from 0x80 or one of these.
-constexpr size_t kDosBaseLength = 8;
-constexpr size_t kDosExtensionLength = 3;
-constexpr const char* kDosNamePunctuation = "!#$%&'()-@^_`{}~";
-
-// Whether `name` is a file name DOS would take: a base of 1-8 and an extension of 0-3
-// characters DOS allows, no path, no second '.'.
-bool isValidDosName(const std::string& name);
+// A DOS file name (fat/directory.h keeps the rule, for the images' entries as well).
+constexpr size_t kDosBaseLength = fat::kDosBaseLength;
+constexpr size_t kDosExtensionLength = fat::kDosExtensionLength;
+constexpr const char* kDosNamePunctuation = fat::kDosNamePunctuation;
+using fat::isValidDosName;
 // Whether a DOS search pattern (such as *.TMT) matches a valid DOS name, case-insensitively.
 bool dosPatternMatches(const std::string& pattern, const std::string& name);
 
 // One step of a commit, as the commit hook sees it once it is done: the host names in the
 // drive's directory it touched.
 struct CommitStep {
-  enum class Kind { SyncFile, Rename, SyncDirectory, Remove };
+  enum class Kind { SyncFile, Rename, SyncDirectory, Remove, ImageWrite };
   Kind kind;
-  std::string name;  // the file synced, renamed or removed; the directory: empty
+  std::string name;  // the file synced, renamed or removed; the directory, an image write: empty
   std::string to;    // a rename's new name
 };
 
@@ -93,10 +94,16 @@ class Disk {
   Disk& operator=(const Disk&) = delete;
 
   void mapDrive(int drive, std::filesystem::path directory);
+  // A drive on the FAT volume of a disk image (see fat::locateVolume for `partition`): its
+  // root directory's files. False, with why, when the image holds no volume; true with a
+  // message when the drive is read-only (the image may not be written, or is damaged).
+  bool mapImage(int drive, std::unique_ptr<fat::BlockDevice> device, int partition,
+                std::string& message);
   // How the host directories of every drive spell DOS names; their bytes by default.
   void spellHostNamesWith(HostNameSpelling spelling) { spelling_ = std::move(spelling); }
   void unmapDrive(int drive);
   bool mapped(int drive) const;
+  // The host directory of a drive; none for a drive on an image.
   std::optional<std::filesystem::path> directory(int drive) const;
 
   // INT 21h 19h / 0Eh: -1 when the drive is not mapped (and stays unselected).
@@ -144,6 +151,10 @@ class Disk {
   // fails the commit, as where what was written cannot be kept (a browser's storage full).
   void keepCommitsWith(std::function<bool()> keep) { keepCommit_ = std::move(keep); }
 
+  // Why the last createReplacement or commitReplacements that failed did, where DOS has no
+  // words for it (an image in use, damaged, full); empty when there is nothing to tell.
+  const std::string& failureReason() const { return failureReason_; }
+
   // The shield held while replacements exist; none by default.
   void setSaveShield(SaveShield* shield) { shield_ = shield; }
 
@@ -160,7 +171,8 @@ class Disk {
   // A sync of commitReplacements (a file's or the directory's) fails after `skip` more have
   // succeeded.
   void failNextSync(int skip = 0) { syncsBeforeFailure_ = skip + 1; }
-  // Called after each step of commitReplacements, between the steps of the commit.
+  // Called after each step of commitReplacements, between the steps of the commit; on an
+  // image, after each of its writes (ImageWrite).
   void onCommitStep(std::function<void(const CommitStep&)> hook) { commitHook_ = std::move(hook); }
 
  private:
@@ -170,10 +182,21 @@ class Disk {
     std::filesystem::path target;     // the host file it replaces, or the name it gets
     std::string dosName;              // upper case
   };
+  // A file of an image drive, whole in memory: read from the image at open, or a
+  // replacement's bytes until they are committed.
+  struct MemoryFile {
+    int drive = 0;
+    std::string name;  // the DOS name, upper case
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    bool replacement = false;
+  };
   struct OpenFile {
     int fd = -1;  // a replacement's stays open until its commit, to be synced there
     bool closed = false;
     std::optional<Replacement> replacement;
+    std::optional<MemoryFile> memory;
+    bool isReplacement() const { return replacement || (memory && memory->replacement); }
   };
   struct CommitFile;
   // The host path DOS name `name` finds in the current drive's directory; the upper-case
@@ -185,6 +208,10 @@ class Disk {
   int addFile(OpenFile file);
   int openReplacement(const char* name);
   int putInPlace(std::span<const int> handles);
+  ImageDrive* image(int drive) const;
+  int openOnImage(ImageDrive& drive, const std::string& name);
+  int createOnImage(ImageDrive& drive, const std::string& name);
+  int commitOnImage(std::span<const int> handles);
   bool moveIntoPlace(std::vector<CommitFile>& files);
   void rollBack(std::vector<CommitFile>& files);
   static std::vector<std::filesystem::path> directoriesOf(const std::vector<CommitFile>& files);
@@ -199,6 +226,7 @@ class Disk {
   void releaseShieldWhenDone();
 
   std::array<std::optional<std::filesystem::path>, kDriveCount> drives_;
+  std::array<std::shared_ptr<ImageDrive>, kDriveCount> images_;
   HostNameSpelling spelling_;
   int current_ = 2;
   std::map<int, OpenFile> files_;
@@ -223,6 +251,7 @@ class Disk {
   std::optional<int64_t> writeBudget_;
   std::function<bool()> keepCommit_;
   std::function<void(const CommitStep&)> commitHook_;
+  std::string failureReason_;
 };
 
 }  // namespace pc

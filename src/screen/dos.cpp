@@ -39,6 +39,9 @@ void Dos::discardReplacement(int handle) {
   pc_.disk.discardReplacement(handle);
 }
 
+const char* Dos::failureReason() const {
+  return pc_.disk.failureReason().c_str();
+}
 const std::vector<pc::FileAfterFailedCommit>& Dos::unrestoredCommit() const {
   return pc_.disk.unrestoredCommit();
 }

@@ -30,6 +30,9 @@ class Dos {
   int createReplacement(const char* name);
   int commitReplacements(std::span<const int> handles);
   void discardReplacement(int handle);
+  // Why the last create or commit of replacements failed, where the disk can tell more
+  // than DOS (an image in use, damaged or full); empty otherwise.
+  const char* failureReason() const;
   // After a failed commit, where its files stand when the old ones could not all be put back.
   const std::vector<pc::FileAfterFailedCommit>& unrestoredCommit() const;
   // What saves cut short left in the current drive's directory.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fat/image_file.h"
+#include "model/visible_text.h"
 #include "term/terminfo.h"
 
 namespace term {
@@ -21,8 +23,40 @@ DisplaySetup displayFromEnvironment(bool monoOption) {
   return {chooseColourMode(facts), mayAskForSize};
 }
 
+namespace {
+
+// The image's drive on `disk`: empty, or why it is read-only or missing.
+std::string mapImage(pc::Disk& disk, const ImageDriveOption& image, bool& mapped) {
+  std::string message;
+  auto device = fat::openImageFile(image.file, message);
+  mapped = device && disk.mapImage(image.drive, std::move(device), image.partition, message);
+  return message;
+}
+
+}  // namespace
+
+std::vector<std::string> imageDriveNotices(const HostOptions& options) {
+  std::vector<std::string> notices;
+  for (const auto& image : options.images) {
+    pc::Disk scratch;
+    bool mapped = false;
+    const std::string message = mapImage(scratch, image, mapped);
+    if (message.empty()) continue;
+    std::string line = "mme: ";
+    line += static_cast<char>('A' + image.drive);
+    line.append(": ").append(mme::visibleText(image.file.string())).append(": ").append(message);
+    if (mapped) line += "; the drive is read-only";
+    notices.push_back(line);
+  }
+  return notices;
+}
+
 void mapDrives(pc::Machine& machine, const HostOptions& options) {
   for (const auto& [drive, dir] : options.drives) machine.disk.mapDrive(drive, dir);
+  for (const auto& image : options.images) {
+    bool mapped = false;
+    mapImage(machine.disk, image, mapped);
+  }
   if (options.file.empty()) return;
   machine.disk.mapDrive(options.start.drive, options.start.directory);
   machine.disk.selectDrive(options.start.drive);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "term/frame_writer.h"
@@ -20,6 +21,9 @@ DisplaySetup displayFromEnvironment(bool monoOption);
 // The --drive options' drives on `machine`; a file named on the command line gets its folder
 // as a drive of its own, made current.
 void mapDrives(pc::Machine& machine, const HostOptions& options);
+// What the user should know of the drives on images before the editor starts, a line each:
+// an image that cannot be opened, or one that is read-only, and why.
+std::vector<std::string> imageDriveNotices(const HostOptions& options);
 
 // What names the place of this start for the journal of unsaved work: the folder of drive C:
 // as mapDrives maps it, and the file given at start, both made canonical where they exist.

@@ -4,17 +4,21 @@
 #include <string_view>
 #include <system_error>
 
+#include "fat/image_file.h"
+#include "fat/volume.h"
 #include "model/visible_text.h"
 
 namespace term {
 
 const char* const kUsage =
-    "Usage: mme [--drive X=DIR]... [--mono] [FILE.TMT | FILE.TMU | DIR]\n"
+    "Usage: mme [--drive X=DIR|X=IMAGE]... [--mono] [FILE.TMT | FILE.TMU | DIR]\n"
     "       mme --try FILE.TMU [--try-log FILE] [--drive X=DIR]... [--mono]\n"
     "  FILE.TMT       edit FILE.TMT, loaded as Load does (a new document of that name when\n"
     "                 there is none); FILE.TMU means the FILE.TMT beside it. Its directory,\n"
     "                 or DIR, is the current drive: C:, or the drive --drive gave it\n"
     "  --drive X=DIR  map drive X: to directory DIR (C: is the working directory unless mapped)\n"
+    "  --drive X=IMAGE  map drive X: to the root directory of a FAT disk image: a floppy or a\n"
+    "                 volume, or a disk's first FAT partition (IMAGE@N: partition N, 1 to 4)\n"
     "  --mono         a monochrome display (also with NO_COLOR set)\n"
     "  --try FILE.TMU try a compiled image: a preview of what it asks the driver to do\n"
     "  --try-log FILE with --try, write one line per event (keys sent, menus opened) to FILE\n"
@@ -25,18 +29,39 @@ const char* const kUsage =
 
 namespace {
 
-// "X=DIR": the drive and its directory, made absolute; an error text otherwise.
+// "X=IMAGE": an image whose volume can be found; an error text otherwise.
+std::string addImageDrive(HostOptions& o, int drive, const std::string& value) {
+  const fat::ImageName name = fat::parseImageName(value.substr(2));
+  const std::string prefix =
+      "mme: --drive " + value.substr(0, 1) + ": '" + mme::visibleText(value.substr(2)) + "': ";
+  std::string error;
+  auto device = fat::openImageFile(name.file, error);
+  if (!device) return prefix + error;
+  if (!fat::Volume::read(*device, name.partition, error)) return prefix + error;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(name.file, ec);
+  o.images.push_back({drive, ec ? name.file : absolute, name.partition});
+  return {};
+}
+
+// "X=DIR" or "X=IMAGE": the drive and its directory or image, made absolute, in place of
+// what an earlier option gave that drive; an error text otherwise.
 std::string addDrive(HostOptions& o, const std::string& value) {
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
-    return "mme: --drive wants X=DIR, not '" + mme::visibleText(value) + "'";
+    return "mme: --drive wants X=DIR or X=IMAGE, not '" + mme::visibleText(value) + "'";
+  const int drive = std::toupper(static_cast<unsigned char>(value[0])) - 'A';
+  std::erase_if(o.images, [drive](const ImageDriveOption& i) { return i.drive == drive; });
+  std::erase_if(o.drives, [drive](const auto& d) { return d.first == drive; });
   const std::filesystem::path dir = value.substr(2);
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec))
+  if (!std::filesystem::is_directory(dir, ec)) {
+    const fat::ImageName name = fat::parseImageName(dir.string());
+    if (std::filesystem::is_regular_file(name.file, ec)) return addImageDrive(o, drive, value);
     return "mme: --drive " + value.substr(0, 1) + ": '" + mme::visibleText(dir.string()) +
-           "' is no directory";
+           "' is no directory or disk image";
+  }
   const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
-  o.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
-                        ec ? dir : absolute);
+  o.drives.emplace_back(drive, ec ? dir : absolute);
   return {};
 }
 
@@ -55,7 +80,12 @@ std::string checkTogether(HostOptions& o) {
   if (!o.tryLog.empty() && o.tryImage.empty()) return "mme: --try-log goes with --try FILE.TMU";
   if (!o.file.empty() && !o.tryImage.empty())
     return "mme: --try takes its image alone, not '" + mme::visibleText(o.file) + "' as well";
-  if (!o.file.empty() && !o.help && !o.version) return resolveStartFile(o.file, o.drives, o.start);
+  if (!o.file.empty() && !o.help && !o.version) {
+    // A drive on an image is taken as well.
+    auto taken = o.drives;
+    for (const auto& image : o.images) taken.emplace_back(image.drive, image.file);
+    return resolveStartFile(o.file, taken, o.start);
+  }
   return {};
 }
 

@@ -12,8 +12,16 @@
 
 namespace term {
 
+// --drive X=FILE: a drive on a disk image's FAT volume.
+struct ImageDriveOption {
+  int drive = 0;
+  std::filesystem::path file;  // absolute
+  int partition = 0;           // 0: the volume itself or the first FAT partition; 1-4: that one
+};
+
 struct HostOptions {
   std::vector<std::pair<int, std::filesystem::path>> drives;  // drive number (0 = A:), directory
+  std::vector<ImageDriveOption> images;
   bool mono = false;
   std::string tryImage;  // --try: a compiled image to try instead of editing
   std::string tryLog;    // --try-log: where the try-out writes its events

@@ -15,6 +15,7 @@
 #include "hostfs/stream_names.h"
 #include "hostfs/write_all.h"
 #include "model/visible_text.h"
+#include "tools/image_paths.h"
 
 namespace mmetool {
 
@@ -105,6 +106,7 @@ void setUpHostFiles() {
 
 std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t limit,
                                                  const char* cannotOpen) {
+  if (const auto inImage = imagePath(path)) return readImageFile(path, *inImage, limit, cannotOpen);
   auto cannotRead = [&](int error) {
     report(path,
            cannotOpen ? std::string(cannotOpen) : "cannot open (" + systemReason(error) + ")");
@@ -148,6 +150,7 @@ std::optional<std::vector<uint8_t>> readHostFile(const std::string& path, size_t
 }
 
 bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
+  if (const auto inImage = imagePath(path)) return writeImageFile(path, *inImage, bytes, count);
   if (const std::optional<int> stream = outputStream(path))
     return writeStream(path, *stream, bytes, count);
   if (!replaceable(path)) return false;
@@ -168,6 +171,8 @@ bool writeHostFile(const std::string& path, const void* bytes, size_t count) {
 }
 
 bool sameHostFile(const std::string& input, const std::string& output) {
+  const auto inImage = imagePath(input), outImage = imagePath(output);
+  if (inImage || outImage) return inImage && outImage && sameImageFile(*inImage, *outImage);
   struct stat in {
   }, out{};
   if (::stat(input.c_str(), &in) != 0) return false;

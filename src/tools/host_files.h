@@ -17,6 +17,8 @@ void setUpHostFiles();
 // written to it did not all arrive. Exit calls it too, and makes a failure status 1.
 bool finishStandardOutput();
 
+// Paths of the form IMAGE::NAME name a file inside a disk image (tools/image_paths.h).
+
 // The whole file, or nothing after saying on standard error why: it cannot be read
 // (`cannotOpen` when given, else the system's reason) or is larger than `limit` bytes. At
 // most `limit` + 1 bytes are ever read, so that a device or an endless stream is refused.

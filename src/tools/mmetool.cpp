@@ -57,6 +57,9 @@ constexpr CommandUsage kCommands[] = {
 
 constexpr const char* kSeeManual =
     "See mmetool(1) for the source form, the checks and the exit status.\n";
+constexpr const char* kImagePaths =
+    "A FILE or OUT of the form IMAGE::NAME.EXT is a file in the root directory of a FAT disk\n"
+    "image (IMAGE@N::NAME.EXT: in its partition N), written as mme saves into one.\n";
 
 std::string usageLine(const char* lead, const CommandUsage& c) {
   std::string line = lead;
@@ -69,7 +72,7 @@ std::string usageText() {
   std::string text;
   for (const CommandUsage& c : kCommands)
     text += usageLine(text.empty() ? "usage: " : "       ", c);
-  return text.append("       mmetool --help | --version\n").append(kSeeManual);
+  return text.append("       mmetool --help | --version\n").append(kImagePaths).append(kSeeManual);
 }
 
 const CommandUsage* findCommand(const std::string& name) {
