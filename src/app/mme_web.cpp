@@ -1,5 +1,6 @@
 // mme in the browser: the editor on a virtual PC shown in the page; or, with the page's
 // ?try=NAME.TMU, the try-out of an image on drive C:.
+#include <optional>
 #include <string>
 
 #include "formats/menu_text.h"
@@ -20,11 +21,13 @@ constexpr int kDriveC = 2;
 constexpr int kDriveD = 3;
 
 // An empty text when the try-out ran, else why it could not.
-std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
-  if (!pc::isValidDosName(name)) return name + ": not a DOS file name";
-  const std::string path = std::string(web::kDriveDirectory) + "/" + name;
+std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& given) {
+  const std::optional<std::string> name = web::dosNameOf(given);
+  if (!name) return given + ": not a DOS file name";
+  const std::string path =
+      std::string(web::kDriveDirectory) + "/" + web::hostNameFromDosName(*name);
   // Named as the PC names it: on drive C:, where the page keeps its files.
-  const std::string dosName = "C:" + name;
+  const std::string dosName = "C:" + web::hostNameFromDosName(*name);
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(

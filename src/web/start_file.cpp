@@ -1,6 +1,5 @@
 #include "web/start_file.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "pc/disk.h"
@@ -10,10 +9,7 @@ namespace web {
 
 std::string startFileName(const std::string& name, std::string& error) {
   // The page's address spells the name in UTF-8, as the browser's file system does.
-  std::string dos = dosNameFromHostName(name).value_or(std::string());
-  std::transform(dos.begin(), dos.end(), dos.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  std::string dos = dosNameOf(name).value_or(std::string());
   const size_t dot = dos.find('.');
   const std::string extension = dot == std::string::npos ? "" : dos.substr(dot);
   if (!dos.empty() && (extension.empty() || extension == ".TMU")) dos = dos.substr(0, dot) + ".TMT";
