@@ -34,7 +34,7 @@ objects=(-object "$build/bin/mme_tests" -object "$build/bin/mme" -object "$build
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input
   fuzz_frame_writer:frames fuzz_dos_names:dos_names fuzz_fat_image:fat_image fuzz_editor:editor
   fuzz_tryout:image fuzz_menu_source:menu_source fuzz_source_tokenizer:source_tokenizer
-  fuzz_web_host:web_events)
+  fuzz_web_host:web_events fuzz_kept_work:kept_work)
 for pair in "${targets[@]}"; do
   target=${pair%%:*}
   corpus=${pair##*:}

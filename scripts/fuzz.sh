@@ -19,9 +19,10 @@ trap 'rm -rf "$scratch"' EXIT
 # tree: the editor, the source reader and the terminal's decoder still found new edges at its
 # end; the tokenizer, the frame writer and the page's events had all but stopped.
 targets=(fuzz_menu_text:menu_text fuzz_image_dump:image fuzz_term_decoder:term_input::1.5
-  fuzz_frame_writer:frames::0.75 fuzz_dos_names:dos_names fuzz_fat_image:fat_image
+  fuzz_frame_writer:frames::0.75 fuzz_dos_names:dos_names fuzz_fat_image:fat_image::1.5
   fuzz_editor:editor::1.5 fuzz_tryout:image fuzz_menu_source:menu_source::1.5
-  fuzz_source_tokenizer:source_tokenizer:menu_source:0.5 fuzz_web_host:web_events::0.75)
+  fuzz_source_tokenizer:source_tokenizer:menu_source:0.5 fuzz_web_host:web_events::0.75
+  fuzz_kept_work:kept_work::0.5)
 
 total_weight=0
 for pair in "${targets[@]}"; do

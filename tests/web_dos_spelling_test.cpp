@@ -47,6 +47,14 @@ TEST_P(Spelling, HostNameToDosNameAndBack) {
 INSTANTIATE_TEST_SUITE_P(Names, Spelling, ::testing::ValuesIn(kSpellings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GivenNames, AreDosNamesUpperCasedAsDosDoes) {
+  EXPECT_EQ(web::dosNameOf("example.tmu"), "EXAMPLE.TMU");
+  EXPECT_EQ(web::dosNameOf("\xC3\xA4x.tmu"), "\x84X.TMU") << "ä is no letter A to Z";
+  EXPECT_EQ(web::dosNameOf("toolongname.tmu"), std::nullopt);
+  EXPECT_EQ(web::dosNameOf("\xE2\x82\xAC.TMU"), std::nullopt);
+  EXPECT_EQ(web::dosNameOf(""), std::nullopt);
+}
+
 TEST(SpellingEveryByte, EveryByteADosNameMayHoldComesBack) {
   for (int b = 0x21; b < 0x100; ++b) {
     if (b == 0x7F) continue;

@@ -8,6 +8,7 @@ import { FilePanel } from './files.js';
 import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
 import { ImageDrives, loadImages } from './images.js';
+import { Journal, lastFile, placeOf } from './journal.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
 import { say } from './message.js';
@@ -35,7 +36,7 @@ function noteWaitStack(module) {
 }
 
 // What the program calls: see src/web/browser_page.cpp.
-function pageFor({ disks, panel, tryOut }) {
+function pageFor({ disks, panel, tryOut, journal, startFile }) {
   let unsaved = false;
   addEventListener('beforeunload', (e) => {
     if (!unsaved || !input.running) return;
@@ -47,6 +48,8 @@ function pageFor({ disks, panel, tryOut }) {
     events: input.events,
     monochrome: screen.monochrome,
     tryImage: tryOut ? tryOut.imageName : '',
+    journal,
+    startFile,
     offersFolderDrive,
     images: disks.images,
     agree(json) {
@@ -100,7 +103,13 @@ async function start() {
     openDatabase(),
     WebAssembly.compileStreaming(fetch('mme.wasm')),
   ]);
-  const drive = new Drive(db, await loadDrive(db));
+  const stored = await loadDrive(db);
+  const drive = new Drive(db, stored);
+  // The work a reload or a crashed tab left comes back; otherwise ?file=NAME.TMT, as
+  // `mme FILE`, or the last file loaded or saved.
+  const fileParam = params.get('file') || '';
+  const journal = tryName ? null : await Journal.open(placeOf(fileParam));
+  const startFile = fileParam || (journal && journal.kept.length === 0 ? lastFile(stored) : '');
   const folder = new FolderDrive();
   const images = new ImageDrives(db, await loadImages(db));
   // The try-out's PC has drive C: only.
@@ -113,7 +122,7 @@ async function start() {
   // The try-out reads drive C: but offers none of the editor's ways to its files.
   if (tryOut) tryOut.show();
   else panel.listen();
-  const page = pageFor({ disks, panel, tryOut });
+  const page = pageFor({ disks, panel, tryOut, journal, startFile });
   await createMme({
     page,
     instantiateWasm(imports, receive) {

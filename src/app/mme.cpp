@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"
+#include "term/file_journal.h"
 #include "term/host_setup.h"
 #include "term/options.h"
 #include "term/terminal.h"
@@ -114,8 +116,13 @@ int runMme(int argc, char** argv) {
     std::fputs("mme: a terminal is needed on standard input and output\n", stderr);
     return 1;
   }
+  // Unsaved work is kept for the next start on the same place, whatever ends this one.
+  term::FileJournal journal(term::journalFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                            term::journalKey(options));
   term::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, display.colours, display.mayAskForSize);
+  host.keepWorkIn(&journal);
   run(host, options, config);
+  journal.flush();
   return host.endRequested() ? kEndedByCtrlC : 0;
 }
 
@@ -123,11 +130,16 @@ int runMme(int argc, char** argv) {
 
 // A failure leaves by way of the host's destructor, which gives the terminal back, so that
 // its message is not lost on the alternate screen.
+// A signal sent to end mme ends it once the terminal is back (and the work kept), as that
+// signal does.
 int main(int argc, char** argv) {
+  int status = 1;
   try {
-    return runMme(argc, argv);
+    status = runMme(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mme: %s\n", mme::visibleText(e.what()).c_str());  // may quote a path
-    return 1;
   }
+  std::fflush(stdout);
+  term::raiseEndingSignal();
+  return status;
 }

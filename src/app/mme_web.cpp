@@ -1,5 +1,6 @@
 // mme in the browser: the editor on a virtual PC shown in the page; or, with the page's
 // ?try=NAME.TMU, the try-out of an image on drive C:.
+#include <optional>
 #include <string>
 
 #include "formats/menu_text.h"
@@ -12,6 +13,7 @@
 #include "web/browser_page.h"
 #include "web/dos_spelling.h"
 #include "web/image_drives.h"
+#include "web/start_file.h"
 #include "web/web_host.h"
 
 namespace {
@@ -20,11 +22,13 @@ constexpr int kDriveC = 2;
 constexpr int kDriveD = 3;
 
 // An empty text when the try-out ran, else why it could not.
-std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& name) {
-  if (!pc::isValidDosName(name)) return name + ": not a DOS file name";
-  const std::string path = std::string(web::kDriveDirectory) + "/" + name;
+std::string tryImage(web::BrowserPage& page, pc::Machine& machine, const std::string& given) {
+  const std::optional<std::string> name = web::dosNameOf(given);
+  if (!name) return given + ": not a DOS file name";
+  const std::string path =
+      std::string(web::kDriveDirectory) + "/" + web::hostNameFromDosName(*name);
   // Named as the PC names it: on drive C:, where the page keeps its files.
-  const std::string dosName = "C:" + name;
+  const std::string dosName = "C:" + web::hostNameFromDosName(*name);
   mme::ImageContents image;
   std::string error;
   if (!tryout::loadImageFile(
@@ -68,12 +72,18 @@ int main() {
     return true;
   });
   std::string message;
+  web::PageJournal journal;
   try {
     const std::string tryName = page.tryImage();
-    if (tryName.empty())
-      mme::runEditor(machine);
-    else
+    if (!tryName.empty()) {
       message = tryImage(page, machine, tryName);
+    } else if (const std::string start = page.startFile(); start.empty()) {
+      host.keepWorkIn(&journal);
+      mme::runEditor(machine);
+    } else if (const std::string name = web::startFileName(start, message); !name.empty()) {
+      host.keepWorkIn(&journal);
+      mme::runEditor(machine, name);
+    }
   } catch (const pc::PowerOff&) {
   }
   host.present(machine);

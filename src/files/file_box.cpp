@@ -1,6 +1,7 @@
 #include "files/file_box.h"
 
 #include "files/change_history.h"
+#include "files/kept_work.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
 #include "files/window_title.h"
@@ -86,6 +87,7 @@ void runFileBox(Editor& ed) {
         if (!clicked) break;
         if (!ask(s, "Are You Sure ? ( L_Btn/Yes )", false)) break;
         ed.shell.editorRunning = 0;
+        discardKeptWork(ed);
         return;
       default:
         break;

@@ -67,7 +67,11 @@ void setCurrentFileName(Editor& ed, const char* name) {
   std::string full(1, static_cast<char>('A' + ed.shell.currentDrive));
   full += ':';
   full += name;
-  copyText(ed.doc.currentFileName, sizeof ed.doc.currentFileName, full);
+  setFullFileName(ed, full);
+}
+
+void setFullFileName(Editor& ed, const std::string& fullName) {
+  copyText(ed.doc.currentFileName, sizeof ed.doc.currentFileName, fullName);
   drawTitleFileName(ed);
 }
 

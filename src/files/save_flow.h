@@ -2,6 +2,8 @@
 // only when both are complete.
 #pragma once
 
+#include <string>
+
 namespace mme {
 
 struct Editor;
@@ -14,6 +16,8 @@ int enterFileName(Editor& ed);
 
 // currentFileName := the current drive, a colon and `name`; shown in the title bar.
 void setCurrentFileName(Editor& ed, const char* name);
+// currentFileName := `fullName` as it stands, drive letter and all; shown in the title bar.
+void setFullFileName(Editor& ed, const std::string& fullName);
 
 // Writes currentFileName into the title bar's field, clearing what stood there.
 void drawTitleFileName(Editor& ed);

@@ -16,6 +16,8 @@ std::string windowTitleText(const Editor& ed) {
 void rememberSavedDocument(Editor& ed) {
   ed.files.savedContent = menuTextContent(ed.doc);
   showWindowTitle(ed);
+  if (ed.journal != nullptr && ed.doc.currentFileName[0] != '\0')
+    ed.journal->loadedOrSaved(ed.doc.currentFileName);
 }
 
 void showWindowTitle(Editor& ed) {

@@ -12,7 +12,8 @@ struct Editor;
 // no file is named.
 std::string windowTitleText(const Editor& ed);
 
-// The document as it stands is what was loaded or saved: the mark goes, the title is shown.
+// The document as it stands is what was loaded or saved: the mark goes, the title is shown,
+// and the host's journal hears of the file.
 void rememberSavedDocument(Editor& ed);
 
 // Shows the title with the mark as the document now stands. Compares the whole document, so

@@ -30,6 +30,8 @@ struct FileState {
   // What the document held when it was last loaded, saved or started afresh (its text file's
   // content), so that the window title can tell whether it has changed since.
   std::string savedContent;
+  // The record of unsaved work last handed to the host's journal; empty while none is kept.
+  std::string keptWork;
 };
 
 }  // namespace mme

@@ -9,6 +9,7 @@ namespace pc {
 
 class Machine;
 class SaveShield;
+class WorkJournal;
 
 // Thrown out of the machine when its host has no more input to give (a script used up,
 // a terminal closed or told to stop): the program running on the machine is over.
@@ -45,6 +46,9 @@ class Host {
   // What keeps a save's commit whole against whatever would end the program; none where
   // nothing can (the machine's disk takes it when the machine is made).
   virtual SaveShield* saveShield() { return nullptr; }
+
+  // Where the program's unsaved work is kept between runs; none where nothing keeps it.
+  virtual WorkJournal* workJournal() { return nullptr; }
 };
 
 // A host with nothing to say: no input ever. A program that waits for input on it is powered

@@ -45,6 +45,7 @@ class ScriptedHost : public Host {
   bool mousePresent() const override { return mouse; }
   void standardOutput(Machine&, std::string_view bytes) override { output.append(bytes); }
   void windowTitle(Machine&, std::string_view title) override { titles.emplace_back(title); }
+  WorkJournal* workJournal() override { return journal; }
 
   bool done() const { return next_ >= steps_.size(); }
 
@@ -55,6 +56,7 @@ class ScriptedHost : public Host {
   Check onPause;
   std::string output;
   std::vector<std::string> titles;  // every window title the program gave, in order
+  WorkJournal* journal = nullptr;   // none unless a test gives one
 
  private:
   struct Step {

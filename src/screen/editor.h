@@ -9,6 +9,7 @@
 #include "model/edit_history.h"
 #include "model/file_state.h"
 #include "pc/machine.h"
+#include "pc/work_journal.h"
 #include "screen/dos.h"
 #include "screen/screen.h"
 
@@ -29,7 +30,8 @@ struct ShellState {
 };
 
 struct Editor {
-  explicit Editor(pc::Machine& machine) : scr(machine), dos(machine) {}
+  explicit Editor(pc::Machine& machine)
+      : scr(machine), dos(machine), journal(machine.host().workJournal()) {}
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -40,6 +42,8 @@ struct Editor {
   ShellState shell;
   FileState files;
   EditHistory history;  // the steps that undo and redo walk
+  // Where the host keeps unsaved work between runs; null where none does.
+  pc::WorkJournal* journal;
 };
 
 }  // namespace mme

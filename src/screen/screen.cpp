@@ -162,6 +162,7 @@ void Screen::clearHighlight() {
 KeyCode Screen::readKey() {
   const int first = pc_.consoleIo(0xFF);
   if (first < 0) return 0;
+  inputToActOn_ = true;
   if (first != 0) return static_cast<KeyCode>(first);
   const int scan = pc_.consoleIo(0xFF);
   return static_cast<KeyCode>(scan > 0 ? -scan : 0);
@@ -224,7 +225,15 @@ void Screen::updateClickState(uint8_t& state, bool down) {
 }
 
 void Screen::pollMouse() {
+  if (inputToActOn_) {
+    inputToActOn_ = false;
+    if (afterInput_) afterInput_();
+  }
   mouseFunction(3);
+  if (mouseButtons != buttonsSeen_) {
+    buttonsSeen_ = mouseButtons;
+    inputToActOn_ = true;
+  }
   mouseCol = static_cast<int16_t>(mouseCol / 8);
   mouseRow = static_cast<int16_t>(mouseRow / 8);
   updateClickState(leftClick, (mouseButtons & 1) != 0);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "model/document.h"
 #include "pc/machine.h"
@@ -110,12 +112,20 @@ class Screen : public ScreenState {
   // While a question waits for its click: a press anywhere answers it, not only in the range.
   void takePressesAnywhere(bool on) { pc_.mouse.takePressesAnywhere(on); }
 
+  // Called by the first poll after one that saw a button change or after a key was read: the
+  // input has been acted on by then, wherever the loop that polls runs, and only such input
+  // changes the document. A poll that only hovers costs a flag's test.
+  void afterInputActedOn(std::function<void()> hook) { afterInput_ = std::move(hook); }
+
  private:
   void waitForRetrace() const;
   void updateClickState(uint8_t& state, bool down);
   uint32_t offsetOf(int col, int row) const { return static_cast<uint32_t>(row * 160 + col * 2); }
 
   pc::Machine& pc_;
+  std::function<void()> afterInput_;
+  bool inputToActOn_ = false;
+  int16_t buttonsSeen_ = 0;
 };
 
 }  // namespace mme

@@ -4,6 +4,7 @@
 
 #include "files/change_history.h"
 #include "files/file_box.h"
+#include "files/kept_work.h"
 #include "files/load_dialog.h"
 #include "files/save_flow.h"
 #include "files/save_leftovers.h"
@@ -145,8 +146,22 @@ void mainLoopStep(Editor& ed) {
   checkEditorState(ed.doc, ed.state);
 }
 
+void startKeepingWork(Editor& ed) {
+  if (bringBackKeptWork(ed)) {
+    redrawPanels(ed);
+    startChangeHistory(ed);  // undo stops at the work brought back, not before it
+    tellWorkBroughtBack(ed);
+  }
+  ed.scr.afterInputActedOn([&ed] { keepWork(ed); });
+}
+
 void runMainLoop(Editor& ed) {
-  while (ed.shell.editorRunning != 0) mainLoopStep(ed);
+  try {
+    while (ed.shell.editorRunning != 0) mainLoopStep(ed);
+  } catch (const pc::PowerOff&) {
+    keepWork(ed);  // the host is ending: what the last input did is kept too
+    throw;
+  }
 }
 
 void shutDown(Editor& ed) {
@@ -160,6 +175,7 @@ void runEditor(pc::Machine& machine, const std::string& startFile) {
   Editor ed(machine);
   if (!startUp(ed)) return;
   if (!startFile.empty()) openStartFile(ed, startFile);
+  startKeepingWork(ed);
   runMainLoop(ed);
   shutDown(ed);
 }

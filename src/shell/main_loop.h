@@ -14,6 +14,9 @@ bool startUp(Editor& ed);
 // in the load dialog, its message shown when it does not load. A name that finds no file
 // names the new document, which Save then writes under it.
 void openStartFile(Editor& ed, const std::string& name);
+// After the file given at start: the work kept from an earlier run brought back, and from
+// now on every change handed to the host's journal.
+void startKeepingWork(Editor& ed);
 // One pass of the main loop: a poll and the region under the pointer.
 void mainLoopStep(Editor& ed);
 void runMainLoop(Editor& ed);

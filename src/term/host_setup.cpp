@@ -1,6 +1,7 @@
 #include "term/host_setup.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "fat/image_file.h"
 #include "model/visible_text.h"
@@ -59,6 +60,21 @@ void mapDrives(pc::Machine& machine, const HostOptions& options) {
   if (options.file.empty()) return;
   machine.disk.mapDrive(options.start.drive, options.start.directory);
   machine.disk.selectDrive(options.start.drive);
+}
+
+std::string journalKey(const HostOptions& options) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path driveC = fs::current_path(ec);
+  for (const auto& [drive, dir] : options.drives)
+    if (drive == 2) driveC = dir;
+  const bool startFile = !options.file.empty();
+  if (startFile && options.start.drive == 2) driveC = options.start.directory;
+  std::string key = "C: " + fs::weakly_canonical(fs::absolute(driveC, ec), ec).string();
+  if (startFile && !options.start.dosName.empty())
+    key += "\nfile " +
+           (fs::weakly_canonical(options.start.directory, ec) / options.start.dosName).string();
+  return key;
 }
 
 }  // namespace term

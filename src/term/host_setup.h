@@ -25,4 +25,8 @@ void mapDrives(pc::Machine& machine, const HostOptions& options);
 // an image that cannot be opened, or one that is read-only, and why.
 std::vector<std::string> imageDriveNotices(const HostOptions& options);
 
+// What names the place of this start for the journal of unsaved work: the folder of drive C:
+// as mapDrives maps it, and the file given at start, both made canonical where they exist.
+std::string journalKey(const HostOptions& options);
+
 }  // namespace term

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "term/decoder.h"
+#include "term/ending_signals.h"
 
 namespace term {
 
@@ -37,6 +38,9 @@ namespace {
 
 constexpr char kNoteResized = 'W';
 constexpr char kNoteContinued = 'C';
+constexpr char kNoteEnd = 'E';
+// How long the program has to end on its own once an ending signal came.
+constexpr unsigned kEndGraceSeconds = 3;
 constexpr int kDrainMilliseconds = 200;
 
 // What the signal handlers need to give the terminal back. A signal can come at any time,
@@ -53,12 +57,14 @@ struct SignalContext {
   volatile sig_atomic_t modifyOtherKeys = 0;    // modifyOtherKeys was asked for
   sigset_t handled{};                           // every signal with a handler here
   volatile sig_atomic_t titleSaved = 0;         // the user's window title waits on the title stack
+  volatile sig_atomic_t endSignal = 0;          // the ending signal that came first; 0 none
   bool atExitRegistered = false;
 };
 SignalContext signalContext;
 
 // Every signal whose default action ends the process, but the real-time ones (below) and
-// SIGKILL, which cannot be caught. SIGXFSZ is ignored instead: a write past the file size
+// SIGKILL, which cannot be caught; those sent from outside (endingSignals) let the program
+// end on its own first. SIGXFSZ is ignored instead: a write past the file size
 // limit fails as a full disk does (pc::Disk).
 constexpr int kFatalSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                                  SIGILL,    SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,
@@ -154,6 +160,34 @@ void onFatalSignal(int sig) {
 
 void install(int sig, void (*handler)(int), int flags, const sigset_t& mask);
 
+// Ends the process at once as `sig` would have, the terminal given back first.
+void endNow(int sig) {
+  giveBack();
+  sigset_t none;
+  sigemptyset(&none);
+  install(sig, SIG_DFL, 0, none);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, sig);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  raise(sig);
+}
+
+// The first signal sent to end mme asks it to end: it keeps what it must and leaves as by
+// any other end, the terminal given back, and then raises the signal again (the owner reads
+// it with takeSignals). A second one, or the program still there after the grace, ends it
+// at once as the first would have.
+void onEndingSignal(int sig) {
+  SignalContext& c = signalContext;
+  if (c.endSignal != 0) {
+    endNow(c.endSignal);
+    return;
+  }
+  c.endSignal = sig;
+  alarm(kEndGraceSeconds);
+  note(kNoteEnd);
+}
+
 // The whole job stops, as the terminal's own Ctrl+Z would stop it, so that the shell sees it
 // stopped and `fg` continues it. A job that no shell controls (an orphaned process group)
 // the system does not stop: it goes on at once, and takes the terminal over again.
@@ -200,7 +234,13 @@ void installHandlers() {
   signalContext.handled = all;
   sigset_t none;
   sigemptyset(&none);
-  forEachFatalSignal([&](int sig) { install(sig, onFatalSignal, SA_RESETHAND, all); });
+  const sigset_t ending = endingSignals();
+  forEachFatalSignal([&](int sig) {
+    if (sigismember(&ending, sig))
+      install(sig, onEndingSignal, SA_RESTART, all);
+    else
+      install(sig, onFatalSignal, SA_RESETHAND, all);
+  });
   install(SIGTSTP, onStop, SA_RESTART, all);
   install(SIGCONT, onContinue, SA_RESTART, none);
   install(SIGWINCH, onResize, SA_RESTART, none);
@@ -229,6 +269,17 @@ int millisecondsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
+void raiseEndingSignal() {
+  const int sig = signalContext.endSignal;
+  if (sig == 0) return;
+  signal(sig, SIG_DFL);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, sig);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  raise(sig);
+}
+
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -244,6 +295,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   c.out = out_;
   tcgetattr(in_, &c.saved);
   c.noted = 0;
+  c.endSignal = 0;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     c.pipeRead = fds[0];
@@ -391,6 +443,7 @@ Terminal::Signals Terminal::takeSignals() {
     for (ssize_t i = 0; i < n; ++i) {
       if (notes[i] == kNoteResized) s.resized = true;
       if (notes[i] == kNoteContinued) s.continued = true;
+      if (notes[i] == kNoteEnd) s.ended = signalContext.endSignal;
     }
   return s;
 }

@@ -34,6 +34,9 @@ class Terminal {
   struct Signals {
     bool resized = false;
     bool continued = false;  // after a stop: the terminal was given back meanwhile
+    // A signal sent to end mme (SIGTERM, SIGHUP, ...): mme is to end as if its input ended,
+    // and raise it again once the terminal is given back. 0 when none came.
+    int ended = 0;
   };
   // What the signal handlers noted since the last call.
   Signals takeSignals();
@@ -68,6 +71,10 @@ class Terminal {
   bool gone_ = false;  // the terminal hung up
   std::string title_;  // the window's name while mme has the terminal; empty: the user's
 };
+
+// Once the Terminal is gone: when a signal sent to end mme came while it had the terminal,
+// raises it again, which ends the process as that signal does. Returns otherwise.
+void raiseEndingSignal();
 
 // Writes all of `bytes` to `fd`, retrying after a signal; stops at the first failure.
 void writeAll(int fd, std::string_view bytes);

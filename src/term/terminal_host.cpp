@@ -93,11 +93,15 @@ int TerminalHost::endNoticeLeft() const {
 }
 
 int TerminalHost::wakeTimeout() const {
-  return shorter(escTimeoutLeft(), endNoticeLeft());
+  const int journalLeft = journal_ != nullptr ? journal_->millisecondsUntilDue() : -1;
+  return shorter(shorter(escTimeoutLeft(), endNoticeLeft()), journalLeft);
 }
 
 bool TerminalHost::takeInput(pc::Machine& machine, bool read) {
   const Terminal::Signals signals = terminal_.takeSignals();
+  // Sent to end mme: it ends as when its input ends, keeping what it must on the way.
+  if (signals.ended != 0) throw pc::PowerOff();
+  if (journal_ != nullptr) journal_->writeIfDue();
   // Keys held back from a paste wait while the machine is hidden, as new ones are dropped.
   input_.begin(machine, !tooSmall_);
   if (signals.continued) continueAfterStop(machine);

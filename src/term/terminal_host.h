@@ -12,6 +12,7 @@
 #include "pc/host_input.h"
 #include "pc/machine.h"
 #include "term/decoder.h"
+#include "term/file_journal.h"
 #include "term/frame_writer.h"
 #include "term/signal_shield.h"
 #include "term/small_terminal_notice.h"
@@ -38,6 +39,9 @@ class TerminalHost : public pc::Host, private pc::PausingHost {
   // Onto the terminal, as the console showed it.
   void standardOutput(pc::Machine&, std::string_view bytes) override { terminal_.write(bytes); }
   pc::SaveShield* saveShield() override { return &shield_; }
+  pc::WorkJournal* workJournal() override { return journal_; }
+  // The editor's journal, whose waiting writes the host's waits see to; none for the try-out.
+  void keepWorkIn(FileJournal* journal) { journal_ = journal; }
 
   // The user ended mme with Ctrl+C twice.
   bool endRequested() const { return endRequested_; }
@@ -83,6 +87,7 @@ class TerminalHost : public pc::Host, private pc::PausingHost {
   pc::HostInput input_;    // keys and mouse as the terminal last reported them
   std::optional<std::chrono::steady_clock::time_point> endAskedAt_;
   bool endRequested_ = false;
+  FileJournal* journal_ = nullptr;
 };
 
 }  // namespace term

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "model/cp437.h"
+#include "web/dos_spelling.h"
 #include "web/page_contract.h"
 
 // The calls into the page's script. The program never runs while the page calls it: input
@@ -64,6 +65,20 @@ EM_JS(void, mmePageImageChanged, (int drive, uint32_t id, const uint8_t* bytes, 
 });
 EM_JS(void, mmePageImageListed, (int drive, uint32_t id, const char* json), {
   Module.page.images.listed(drive, id, JSON.parse(UTF8ToString(json)));
+});
+EM_JS(int, mmePageStartFile, (char* name, int size), {
+  stringToUTF8(Module.page.startFile || "", name, size);
+  return lengthBytesUTF8(Module.page.startFile || "");
+});
+EM_JS(int, mmeJournalKeptSize, (), { return Module.page.journal.kept.length; });
+EM_JS(void, mmeJournalKeptCopy, (uint8_t* into), { HEAPU8.set(Module.page.journal.kept, into); });
+EM_JS(void, mmeJournalKeep, (const uint8_t* bytes, int size), {
+  Module.page.journal.keep(HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, mmeJournalDiscard, (), { Module.page.journal.discard(); });
+EM_JS(int, mmeJournalUsable, (), { return Module.page.journal.usable ? 1 : 0; });
+EM_JS(void, mmeJournalLoadedOrSaved, (const char* name), {
+  Module.page.journal.loadedOrSaved(UTF8ToString(name));
 });
 EM_JS(void, mmePageLogLine, (const char* line), { Module.page.logLine(UTF8ToString(line)); });
 EM_JS(void, mmePageEnded, (const char* message), { Module.page.ended(UTF8ToString(message)); });
@@ -182,6 +197,34 @@ void BrowserPage::imageChanged(int drive, uint32_t id, const uint8_t* bytes, uin
 
 void BrowserPage::imageListed(int drive, uint32_t id, const std::string& json) {
   mmePageImageListed(drive, id, json.c_str());
+}
+
+std::string BrowserPage::startFile() {
+  char name[kTextSize];
+  const int length = mmePageStartFile(name, kTextSize);
+  return length < kTextSize ? std::string(name) : std::string(kTextSize, '?');
+}
+
+std::string PageJournal::keptBefore() {
+  std::string bytes(static_cast<size_t>(mmeJournalKeptSize()), '\0');
+  if (!bytes.empty()) mmeJournalKeptCopy(reinterpret_cast<uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+void PageJournal::keep(std::string_view bytes) {
+  mmeJournalKeep(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void PageJournal::discard() {
+  mmeJournalDiscard();
+}
+
+bool PageJournal::usable() const {
+  return mmeJournalUsable() != 0;
+}
+
+void PageJournal::loadedOrSaved(std::string_view fileName) {
+  mmeJournalLoadedOrSaved(hostNameFromDosName(fileName).c_str());
 }
 
 void BrowserPage::logLine(const std::string& line) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "pc/work_journal.h"
 #include "web/image_drives.h"
 #include "web/page.h"
 
@@ -48,6 +49,9 @@ class BrowserPage : public Page, public ImagePage {
   // The options of the page's address: monochrome, and the image to try (empty: the editor).
   bool monochrome();
   std::string tryImage();
+  // The file to open at start: the address's ?file=, else the last file loaded or saved on
+  // drive C: when no unsaved work is kept (empty: none), as the page passes it on.
+  std::string startFile();
   // One line of the try-out's log, for the page's log download.
   void logLine(const std::string& line);
   // The program has ended (`message` says why, when it could not run).
@@ -55,6 +59,18 @@ class BrowserPage : public Page, public ImagePage {
 
  private:
   std::function<void()> afterWait_;
+};
+
+// The journal of unsaved work as the page keeps it (web/journal.js): in IndexedDB, one of a
+// place's journals held by one tab at a time (a Web Lock), read before the program starts.
+// Writes go to the browser as they come and are stored in turn, the last one winning.
+class PageJournal final : public pc::WorkJournal {
+ public:
+  std::string keptBefore() override;
+  void keep(std::string_view bytes) override;
+  void discard() override;
+  bool usable() const override;
+  void loadedOrSaved(std::string_view fileName) override;
 };
 
 }  // namespace web

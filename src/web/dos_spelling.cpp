@@ -31,6 +31,15 @@ std::string hostNameFromDosName(std::string_view dosName) {
   return host;
 }
 
+std::optional<std::string> dosNameOf(std::string_view given) {
+  std::optional<std::string> dos = dosNameFromHostName(given);
+  if (!dos) return std::nullopt;
+  for (char& c : *dos)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!pc::isValidDosName(*dos)) return std::nullopt;
+  return dos;
+}
+
 pc::HostNameSpelling utf8HostNames() {
   return {[](const std::string& host) { return dosNameFromHostName(host); },
           [](const std::string& dos) { return hostNameFromDosName(dos); }};

@@ -15,6 +15,9 @@ namespace web {
 // code page 437 has not (or has only as a picture of a control code).
 std::optional<std::string> dosNameFromHostName(std::string_view hostName);
 std::string hostNameFromDosName(std::string_view dosName);
+// The DOS name a name the user gave spells, its letters A to Z upper-cased as DOS does;
+// nothing when it spells no valid DOS name.
+std::optional<std::string> dosNameOf(std::string_view given);
 
 pc::HostNameSpelling utf8HostNames();
 

@@ -11,6 +11,7 @@
 #include "pc/host.h"
 #include "pc/host_input.h"
 #include "pc/machine.h"
+#include "pc/work_journal.h"
 #include "web/page.h"
 
 namespace web {
@@ -28,6 +29,9 @@ class WebHost : public pc::Host, private pc::PausingHost {
     page_.title(std::string(title));
   }
 
+  pc::WorkJournal* workJournal() override { return journal_; }
+  void keepWorkIn(pc::WorkJournal* journal) { journal_ = journal; }
+
   // Shows the machine's frame when it differs from what the page shows.
   void present(pc::Machine& machine) override;
 
@@ -44,6 +48,7 @@ class WebHost : public pc::Host, private pc::PausingHost {
   std::optional<pc::Frame> shown_;
   std::optional<bool> readingKeysShown_;  // as the page was last told
   pc::HostInput input_;                   // keys and pointer as the page last reported them
+  pc::WorkJournal* journal_ = nullptr;
 };
 
 }  // namespace web

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace mmetest {
 
@@ -47,6 +49,17 @@ void PtySession::start(std::vector<std::string> args, std::vector<std::string> e
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     env.push_back(std::string("ASAN_OPTIONS=") + asan);
+  // Unsaved work is kept in a state folder of the session's own, unless the test names one.
+  const bool ownState = std::none_of(extraEnv.begin(), extraEnv.end(), [](const std::string& e) {
+    return e.starts_with("XDG_STATE_HOME=");
+  });
+  if (ownState) {
+    char folder[] = "/tmp/mme-state-XXXXXX";
+    if (mkdtemp(folder) != nullptr) {
+      stateHome_ = folder;
+      env.push_back("XDG_STATE_HOME=" + stateHome_);
+    }
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   envp.reserve(env.size() + 1);
@@ -71,6 +84,8 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  std::error_code ec;
+  if (!stateHome_.empty()) std::filesystem::remove_all(stateHome_, ec);
 }
 
 void PtySession::send(const std::string& bytes) {

@@ -30,7 +30,8 @@ struct OtherProgram {
 // mme on the slave side of a pseudo-terminal whose master feeds an emulated terminal.
 class PtySession {
  public:
-  // mme with `args`; `extraEnv` ("NAME=value") adds to its small environment.
+  // mme with `args`; `extraEnv` ("NAME=value") adds to its small environment. Without
+  // XDG_STATE_HOME there, mme keeps its unsaved work in a fresh folder of the session's.
   explicit PtySession(std::vector<std::string> args = {}, std::vector<std::string> extraEnv = {});
   explicit PtySession(OtherProgram program, std::vector<std::string> extraEnv = {});
   ~PtySession();
@@ -62,6 +63,7 @@ class PtySession {
   ::testing::AssertionResult showingRow(int row, ::testing::AssertionResult result) const;
 
   PtyPair pty_;
+  std::string stateHome_;  // the state folder made for this session alone; empty if none
   pid_t pid_ = -1;
   bool exited_ = false;
 };

@@ -198,9 +198,11 @@ Parsed report(size_t length) {
 Parsed report(size_t length, InputEvent e) {
   return {length, {e}, false, true};
 }
-Parsed complete(size_t length, std::optional<int> key) {
+Parsed complete(size_t length, std::optional<int> key, bool shift = false) {
   if (!key) return complete(length);
-  return complete(length, keyEvent(*key));
+  InputEvent e = keyEvent(*key);
+  e.shift = shift;
+  return complete(length, e);
 }
 
 struct Csi {
@@ -370,14 +372,16 @@ Parsed dispatchCsi(const Csi& c, size_t length, int extraModifiers,
   }
   if (c.prefix != 0) return report(length);
   const int modifiers = modifierBits(c.param(1, 1)) | extraModifiers;
+  // Shift travels beside the code of a key whose form says it.
+  const bool shift = ((modifiers | rxvtFinalModifiers(c.final)) & kShift) != 0;
   switch (c.final) {
     case '~':
     case '$':
     case '^':
     case '@':
-      return complete(length, tildeKey(c, extraModifiers));
+      return complete(length, tildeKey(c, extraModifiers), shift);
     case 'u':
-      return complete(length, modifiedKey(c.param(0, 0), modifiers));
+      return complete(length, modifiedKey(c.param(0, 0), modifiers), shift);
     case 'Z':
       return complete(length, -0x0F);  // Shift+Tab; with Alt too, as in the kitty form
     case 'O':

@@ -156,7 +156,7 @@ export async function loadFile(page, name) {
   await click(page, 62, 3);
   await waitFor(page, (n) => document.getElementById('screen-text').textContent.includes(n), `${name} in the load dialog`, name);
   const rows = await screenRows(page);
-  const row = rows.findIndex((r) => r.includes(name));
+  const row = rows.findIndex((r, i) => i > 2 && r.includes(name));  // below the title bar
   await click(page, rows[row].indexOf(name) + 1, row);
   await waitForText(page, 24, 'L_Btn/Loading, R_Btn/Abort');
   await click(page, rows[row].indexOf(name) + 1, row);
@@ -174,6 +174,9 @@ export async function reloadSeeingDialogs(page) {
   await page.reload();
   page.off('dialog', seen);
   await waitFor(page, () => window.mmeTest?.firstFrame, 'the first frame after the reload');
+  // Unsaved work brought back is said for a while, and a click meanwhile only ends the word.
+  await waitFor(page, () => !document.getElementById('screen-text').textContent.includes('Unsaved Work Brought Back'),
+    'the word on work brought back gone');
   return dialogs;
 }
 
