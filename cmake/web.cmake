@@ -17,8 +17,8 @@ add_executable(mme_browser src/app/mme_web.cpp)
 target_link_libraries(mme_browser PRIVATE mme_editor mme_tryout mme_web)
 set_target_properties(mme_browser PROPERTIES OUTPUT_NAME mme SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${MME_WEB_OUT})
-# Built for size (the web preset's -Os, and emmalloc for malloc): the whole page must arrive
-# in 200 KB, and the editor's work per event is small.
+# Built for size (the web preset's -Os with link-time optimization, and emmalloc for malloc):
+# the whole page must arrive in 200 KB, and the editor's work per event is small.
 target_link_options(mme_browser PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=${MME_ASYNCIFY_STACK}
   -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createMme -sENVIRONMENT=web
