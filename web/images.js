@@ -198,7 +198,7 @@ export class ImageDrives {
     const letter = LETTERS[drive];
     const id = this.nextId++;
     const { bytes, modified } = await readHandle(handle);
-    if (!startsWithBootSector(bytes) && bytes.length < 512) throw new Error('too small for a disk image');
+    if (bytes.length < 512) throw new Error('too small for a disk image');
     const t = this.db.transaction(IMAGES, 'readwrite');
     const store = t.objectStore(IMAGES);
     store.delete(IDBKeyRange.bound([letter], [letter, Infinity]));
