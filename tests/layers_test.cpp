@@ -28,7 +28,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"shell", {"shell", "menus", "macros", "files", "screen", "pc", "formats", "model"}},
     {"term", {"term", "pc", "model", "fat", "hostfs"}},
     {"tryout", {"tryout", "pc", "formats", "model"}},
-    {"web", {"web", "pc", "model"}},
+    {"web", {"web", "pc", "model", "fat"}},
     {"tools", {"tools", "formats", "model", "fat", "hostfs"}},
     // The composition root, the programs' entry points: a host joined to the editor and the
     // try-out.

@@ -3,9 +3,11 @@
 import { hooks } from './hooks.js';
 
 export class Disks {
-  constructor(drive, folder) {
+  constructor(drive, folder, images) {
     this.drive = drive;
     this.folder = folder;
+    this.images = images;  // drives A: and B: (web/images.js)
+    this.wake = () => {};  // wakes the program, which then takes the images offered
     this.queue = Promise.resolve(true);
     this.changed = () => {};  // told after every keep and every folder chosen
     this.rolledBack = false;  // a keep failed, and the program puts the old files back
@@ -19,7 +21,9 @@ export class Disks {
 
   keep() {
     return this.then(async () => {
-      const kept = (await this.drive.keep()) && (await this.folder.keep());
+      const kept = (await this.drive.keep(this.images)) && (await this.images.writeFiles()) &&
+        (await this.folder.keep());
+      this.images.settle(kept);
       if (kept) {
         hooks.keeps += 1;
         this.changed();
@@ -43,6 +47,19 @@ export class Disks {
       else this.drive.putBack(before);
       this.changed();
       return kept;
+    });
+  }
+
+  // Changes the disk images by `change` in its turn (an image given, opened or taken away);
+  // the program takes the change when it wakes.
+  changeImages(change) {
+    return this.then(async () => {
+      try {
+        await change(this.images);
+      } finally {
+        this.changed();
+        this.wake();
+      }
     });
   }
 

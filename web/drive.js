@@ -1,5 +1,6 @@
 // Drive C: of the PC, kept in IndexedDB: the program's file system holds it at /C while
 // the page runs, and every commit stores what changed in one transaction.
+import { IMAGES } from './images.js';
 import { say } from './message.js';
 
 export const DRIVE = '/C';
@@ -12,10 +13,21 @@ function request(r) {
   });
 }
 
+// Drive C:, and the disk images of drives A: and B: (web/images.js).
 export function openDatabase() {
-  const r = indexedDB.open(DATABASE, 1);
-  r.onupgradeneeded = () => r.result.createObjectStore(STORE);
-  return request(r);
+  const r = indexedDB.open(DATABASE, 2);
+  r.onupgradeneeded = () => {
+    for (const name of [STORE, IMAGES])
+      if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name);
+  };
+  const opened = request(r);
+  // A tab of an older edition holds the old database open: it waits for that tab.
+  r.onblocked = () => say('Another tab runs an older edition of this page: close it, and this one starts.');
+  // A newer edition in another tab may upgrade it: this tab lets go, and its next keep fails.
+  return opened.then((db) => {
+    db.onversionchange = () => db.close();
+    return db;
+  });
 }
 
 // Each file of the drive by name: { bytes, time }.
@@ -106,12 +118,14 @@ export class Drive {
     }
   }
 
-  // Every change since the last keep, in one transaction: all of it stands, or none.
-  async keep() {
+  // Every change since the last keep, in one transaction: all of it stands, or none. The
+  // disk images' changes (`images`, web/images.js) go into the same transaction.
+  async keep(images = null) {
     const files = this.current();
     let t;
     try {
-      t = this.db.transaction(STORE, 'readwrite');
+      t = this.db.transaction(images ? [STORE, IMAGES] : STORE, 'readwrite');
+      if (images) images.store(t);
       const store = t.objectStore(STORE);
       for (const [name, file] of files)
         if (this.stored.get(name) !== file.time)
@@ -134,8 +148,8 @@ export class Drive {
       say('');
     } else {
       say(t.error && t.error.name === 'QuotaExceededError'
-        ? 'The browser has no room left for drive C: (its storage for this page is full): nothing was stored.'
-        : `The browser could not store drive C: ${t.error ? t.error.message : 'the storing was aborted'}.`);
+        ? 'The browser has no room left for the drives (its storage for this page is full): nothing was stored.'
+        : `The browser could not store the drives: ${t.error ? t.error.message : 'the storing was aborted'}.`);
     }
     return kept;
   }

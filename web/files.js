@@ -1,7 +1,8 @@
 // The file panel beside the screen: the files of drive C: with their downloads (a pair in one
 // click, and the try-out of an image), renamed and deleted, uploads by the chooser or a drop,
-// and the folder of drive D:.
+// the disk images of drives A: and B: with their files, and the folder of drive D:.
 import { offersFolderDrive } from './folder.js';
+import { isDiskImage, offersImageFiles } from './images.js';
 import { say } from './message.js';
 
 export function download(name, bytes, type = 'application/octet-stream') {
@@ -55,6 +56,7 @@ export class FilePanel {
     this.transferred = transferred;
     this.rule = null;
     disks.changed = () => this.show();
+    disks.images.changedList = () => this.show();
   }
 
   // The program runs: the drives are in its file system.
@@ -70,6 +72,7 @@ export class FilePanel {
   show() {
     if (!this.ready) return;
     this.showFolder();
+    this.showImages();
     const drive = this.disks.drive;
     const list = document.getElementById('files');
     list.replaceChildren();
@@ -113,6 +116,120 @@ export class FilePanel {
       const { li, label } = fileItem(name, file.size);
       label.dataset.file = name;
       list.append(li);
+    }
+  }
+
+  // Drives A: and B:: each image with its download, and the files the program listed in it.
+  showImages() {
+    const images = this.disks.images;
+    const list = document.getElementById('image-drives');
+    list.replaceChildren();
+    images.drives.forEach((image, drive) => {
+      if (!image) return;
+      const letter = images.letter(drive);
+      const li = document.createElement('li');
+      li.id = `image-${letter[0]}`;
+      const head = document.createElement('p');
+      const label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = `${letter} ${image.name}`;
+      head.append(label, image.handle ? ' (a file of this computer) ' : ' ');
+      if (image.waiting) {
+        head.append(action('Open again', 'image-open-again', letter[0], () => this.openAgain(drive)));
+      } else {
+        head.append(action('Download', 'image-download', letter[0], () => {
+          download(image.name, image.bytes);
+          this.transferred();
+        }), ' ');
+      }
+      head.append(action('Remove', 'image-remove', letter[0], () => this.removeImage(drive)));
+      li.append(head);
+      const files = document.createElement('ul');
+      files.className = 'files';
+      const listing = image.listing;
+      if (listing && listing.files) {
+        for (const file of [...listing.files].sort((a, b) => (a.name < b.name ? -1 : 1))) {
+          const item = fileItem(file.name, file.size);
+          item.label.dataset.file = file.name;
+          files.append(item.li);
+        }
+        li.append(files);
+      } else if (listing && listing.error) {
+        const p = document.createElement('p');
+        p.textContent = `No FAT volume the PC can read: ${listing.error}.`;
+        li.append(p);
+      }
+      list.append(li);
+    });
+  }
+
+  // Where an image goes: the first free drive, else B: once the user agreed to replace it.
+  driveForImage(name) {
+    const images = this.disks.images;
+    const free = images.freeDrive();
+    if (free >= 0) return free;
+    const last = images.drives.length - 1;
+    return confirm(`Drives A: and B: hold images already. Replace ${images.drives[last].name} on B: with ${name}?`)
+      ? last : -1;
+  }
+
+  async uploadImage(file) {
+    const drive = this.driveForImage(file.name);
+    if (drive < 0) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    try {
+      await this.disks.changeImages((images) => images.put(drive, file.name, bytes));
+      say(`${file.name} is drive ${this.disks.images.letter(drive)} now.`);
+    } catch (e) {
+      say(`The browser could not store ${file.name}: ${e.message}`);
+    }
+  }
+
+  // "Open a disk image": an image file of this computer, written in place at each commit.
+  async openImageFile() {
+    if (!this.ready) return;
+    let handle;
+    try {
+      [handle] = await window.showOpenFilePicker({ id: 'mme-disk-image', types: [{ description: 'Disk images',
+        accept: { 'application/octet-stream': ['.img', '.ima', '.vfd'] } }] });
+      if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
+        say(`${handle.name}: the browser was not given leave to write it.`);
+        return;
+      }
+    } catch (e) {
+      if (e.name !== 'AbortError') say(`No disk image opened: ${e.message}`);
+      return;
+    }
+    const drive = this.driveForImage(handle.name);
+    if (drive < 0) return;
+    try {
+      await this.disks.changeImages((images) => images.putFile(drive, handle));
+      say(`${handle.name} is drive ${this.disks.images.letter(drive)} now.`);
+      this.transferred();
+    } catch (e) {
+      say(`${handle.name} could not be opened: ${e.message}`);
+    }
+  }
+
+  async openAgain(drive) {
+    try {
+      await this.disks.changeImages((images) => images.openAgain(drive));
+    } catch (e) {
+      say(`${this.disks.images.drives[drive].name} could not be opened: ${e.message}`);
+    }
+  }
+
+  async removeImage(drive) {
+    const images = this.disks.images;
+    const image = images.drives[drive];
+    const where = image.handle ? 'the file stays on this computer' : 'the page keeps no copy of it';
+    if (!confirm(`Take ${image.name} away from drive ${images.letter(drive)}? ${where[0].toUpperCase()}${where.slice(1)}.`))
+      return;
+    try {
+      await this.disks.changeImages((all) => all.remove(drive));
+      say(`Drive ${images.letter(drive)} has no image now.`);
+    } catch (e) {
+      say(`The browser could not take ${image.name} away: ${e.message}`);
     }
   }
 
@@ -166,7 +283,16 @@ export class FilePanel {
   // cannot keep them, the drive stays as it was.
   async upload(fileList) {
     if (!this.ready) return;
-    const { taken, refused } = this.choose(fileList);
+    const others = [];
+    for (const file of fileList) {
+      if (file.size >= 512 && (await isDiskImage(file))) await this.uploadImage(file);
+      else others.push(file);
+    }
+    if (!others.length) {
+      this.transferred();
+      return;
+    }
+    const { taken, refused } = this.choose(others);
     say(refused.join('; '));
     if (!taken.size) return;
     const files = await Promise.all(
@@ -193,6 +319,8 @@ export class FilePanel {
   listen() {
     document.getElementById('folder').hidden = !offersFolderDrive;
     document.getElementById('choose-folder').addEventListener('click', () => this.chooseFolder());
+    document.getElementById('open-image').hidden = !offersImageFiles;
+    document.getElementById('open-image-file').addEventListener('click', () => this.openImageFile());
     const chooser = document.getElementById('upload');
     chooser.addEventListener('change', async () => {
       await this.upload(chooser.files);

@@ -7,6 +7,7 @@ import { Drive, loadDrive, openDatabase } from './drive.js';
 import { FilePanel } from './files.js';
 import { FolderDrive, offersFolderDrive } from './folder.js';
 import { hooks } from './hooks.js';
+import { ImageDrives, loadImages } from './images.js';
 import { Journal, lastFile, placeOf } from './journal.js';
 import { Input, offerFullScreen } from './input.js';
 import { Layout } from './layout.js';
@@ -50,6 +51,7 @@ function pageFor({ disks, panel, tryOut, journal, startFile }) {
     journal,
     startFile,
     offersFolderDrive,
+    images: disks.images,
     agree(json) {
       hooks.contract = json;
       try {
@@ -73,6 +75,8 @@ function pageFor({ disks, panel, tryOut, journal, startFile }) {
     waitForInput(milliseconds) {
       queueMicrotask(() => noteWaitStack(this.module));
       disks.settled();
+      // Images offered while the program ran are taken as soon as it has waited.
+      if (disks.images.offered.length) return Promise.resolve();
       return input.waitFor(milliseconds);
     },
     keepFiles() {
@@ -107,7 +111,11 @@ async function start() {
   const journal = tryName ? null : await Journal.open(placeOf(fileParam));
   const startFile = fileParam || (journal && journal.kept.length === 0 ? lastFile(stored) : '');
   const folder = new FolderDrive();
-  const disks = new Disks(drive, folder);
+  const images = new ImageDrives(db, await loadImages(db));
+  // The try-out's PC has drive C: only.
+  if (!tryName) await images.offerStored();
+  const disks = new Disks(drive, folder, images);
+  disks.wake = () => input.resume();
   const panel = new FilePanel(disks, () => layout.revealScreen());
   screen.useFont(new Uint8Array(font));
   const tryOut = tryName ? new TryOutLog(tryName) : null;

@@ -15,7 +15,7 @@ export class TryOutLog {
   // The page as the try-out's: its title, its texts, the log's download; the drives' files,
   // their uploads and the editor's help are not its own.
   show() {
-    for (const id of ['drive', 'folder', 'help']) document.getElementById(id).hidden = true;
+    for (const id of ['drive', 'images', 'folder', 'help']) document.getElementById(id).hidden = true;
     document.getElementById('log').hidden = false;
     const link = document.getElementById('log-download');
     link.download = this.imageName.replace(/\.TMU$/i, '') + '.LOG';

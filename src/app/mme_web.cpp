@@ -12,6 +12,7 @@
 #include "tryout/try_out.h"
 #include "web/browser_page.h"
 #include "web/dos_spelling.h"
+#include "web/image_drives.h"
 #include "web/start_file.h"
 #include "web/web_host.h"
 
@@ -55,8 +56,21 @@ int main() {
   machine.disk.mapDrive(kDriveC, web::kDriveDirectory);
   machine.disk.selectDrive(kDriveC);
   if (page.offersFolderDrive()) machine.disk.mapDrive(kDriveD, web::kFolderDriveDirectory);
-  // A save stands only once the browser keeps both files.
-  machine.disk.keepCommitsWith([&page] { return page.keepFiles(); });
+  // Drives A: and B: on the page's disk images: those it keeps now, and any it is given
+  // later, taken when the program wakes.
+  web::ImageDrives images;
+  images.take(page, machine.disk);
+  page.afterEachWait([&] { images.take(page, machine.disk); });
+  // A save stands only once the browser keeps both files (on C:, D: or in an image).
+  machine.disk.keepCommitsWith([&] {
+    images.handOver(page);
+    if (!page.keepFiles()) {
+      images.putBack();
+      return false;
+    }
+    images.kept(page);
+    return true;
+  });
   std::string message;
   web::PageJournal journal;
   try {

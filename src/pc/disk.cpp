@@ -412,7 +412,10 @@ int Disk::commitOnImage(std::span<const int> handles) {
   std::function<void()> afterWrite;
   if (commitHook_) afterWrite = [this] { commitHook_({CommitStep::Kind::ImageWrite, {}, {}}); };
   failureReason_ = drive->commit(files, afterWrite);
-  return failureReason_.empty() ? 0 : -1;
+  if (!failureReason_.empty()) return -1;
+  // The keeper of an image puts back what the commit wrote when it cannot keep it: only it
+  // knows where the image is kept.
+  return !keepCommit_ || keepCommit_() ? 0 : -1;
 }
 
 int Disk::commitReplacements(std::span<const int> handles) {

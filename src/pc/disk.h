@@ -149,6 +149,7 @@ class Disk {
   void discardReplacement(int handle);
   // Asked once a commit's replacements stand in place: false puts the old files back and
   // fails the commit, as where what was written cannot be kept (a browser's storage full).
+  // On an image, the keeper itself puts back the sectors the commit wrote.
   void keepCommitsWith(std::function<bool()> keep) { keepCommit_ = std::move(keep); }
 
   // Why the last createReplacement or commitReplacements that failed did, where DOS has no

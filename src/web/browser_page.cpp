@@ -46,6 +46,26 @@ EM_JS(int, mmePageTryImage, (char* name, int size), {
   stringToUTF8(Module.page.tryImage || "", name, size);
   return lengthBytesUTF8(Module.page.tryImage || "");
 });
+EM_JS(int, mmePageNextImage, (uint32_t* fields), {
+  const image = Module.page.images.offered[0];
+  if (!image) return 0;
+  HEAPU32[fields >> 2] = image.drive;
+  HEAPU32[(fields >> 2) + 1] = image.id;
+  HEAPU32[(fields >> 2) + 2] = image.bytes ? image.bytes.length : 0;
+  return 1;
+});
+EM_JS(void, mmePageTakeImage, (uint8_t* bytes), {
+  const image = Module.page.images.offered.shift();
+  if (image.bytes) HEAPU8.set(image.bytes, bytes);
+});
+EM_JS(void, mmePageImageChanged, (int drive, uint32_t id, const uint8_t* bytes, uint32_t size,
+                                  const uint32_t* chunks, int count), {
+  Module.page.images.changed(drive, id, HEAPU8.subarray(bytes, bytes + size),
+                             Array.from(HEAPU32.subarray(chunks >> 2, (chunks >> 2) + count)));
+});
+EM_JS(void, mmePageImageListed, (int drive, uint32_t id, const char* json), {
+  Module.page.images.listed(drive, id, JSON.parse(UTF8ToString(json)));
+});
 EM_JS(int, mmePageStartFile, (char* name, int size), {
   stringToUTF8(Module.page.startFile || "", name, size);
   return lengthBytesUTF8(Module.page.startFile || "");
@@ -128,6 +148,7 @@ std::vector<PageEvent> BrowserPage::take() {
 
 std::vector<PageEvent> BrowserPage::wait(int milliseconds) {
   mmePageWait(milliseconds);
+  if (afterWait_) afterWait_();
   return takeEvents();
 }
 
@@ -155,6 +176,27 @@ std::string BrowserPage::tryImage() {
   char name[kTextSize];
   const int length = mmePageTryImage(name, kTextSize);
   return length < kTextSize ? std::string(name) : std::string();
+}
+
+std::optional<OfferedImage> BrowserPage::nextImage() {
+  uint32_t fields[3];
+  if (!mmePageNextImage(fields)) return std::nullopt;
+  OfferedImage image;
+  image.drive = static_cast<int>(fields[0]);
+  image.id = fields[1];
+  image.removed = fields[2] == 0;
+  image.bytes.resize(fields[2]);
+  mmePageTakeImage(image.bytes.data());
+  return image;
+}
+
+void BrowserPage::imageChanged(int drive, uint32_t id, const uint8_t* bytes, uint32_t size,
+                               std::span<const uint32_t> chunks) {
+  mmePageImageChanged(drive, id, bytes, size, chunks.data(), static_cast<int>(chunks.size()));
+}
+
+void BrowserPage::imageListed(int drive, uint32_t id, const std::string& json) {
+  mmePageImageListed(drive, id, json.c_str());
 }
 
 std::string BrowserPage::startFile() {

@@ -2,9 +2,11 @@
 // WebAssembly program: Module.page.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "pc/work_journal.h"
+#include "web/image_drives.h"
 #include "web/page.h"
 
 namespace web {
@@ -14,7 +16,7 @@ inline constexpr const char* kDriveDirectory = "/C";
 // Where drive D: lives, a folder of the user's computer once the user has chosen one.
 inline constexpr const char* kFolderDriveDirectory = "/D";
 
-class BrowserPage : public Page {
+class BrowserPage : public Page, public ImagePage {
  public:
   // Tells the page the program's side of the seam (web/page_contract.h); empty when the
   // page agrees, else what differs. Nothing else is called before.
@@ -32,6 +34,16 @@ class BrowserPage : public Page {
   // drive D: to its folder; false when the browser could not keep it (its storage full, no
   // folder chosen, the folder refused), and then nothing of it was stored.
   bool keepFiles();
+  // Called each time the program wakes from a wait, before it takes the events: there it may
+  // take what the page offers meanwhile (the page never calls into a waiting program).
+  void afterEachWait(std::function<void()> wake) { afterWait_ = std::move(wake); }
+
+  // The disk images of drives A: and B: (web/images.js).
+  std::optional<OfferedImage> nextImage() override;
+  void imageChanged(int drive, uint32_t id, const uint8_t* bytes, uint32_t size,
+                    std::span<const uint32_t> chunks) override;
+  void imageListed(int drive, uint32_t id, const std::string& json) override;
+
   // True when the browser lets the user choose a folder for drive D:.
   bool offersFolderDrive();
   // The options of the page's address: monochrome, and the image to try (empty: the editor).
@@ -44,6 +56,9 @@ class BrowserPage : public Page {
   void logLine(const std::string& line);
   // The program has ended (`message` says why, when it could not run).
   void ended(const std::string& message);
+
+ private:
+  std::function<void()> afterWait_;
 };
 
 // The journal of unsaved work as the page keeps it (web/journal.js): in IndexedDB, one of a

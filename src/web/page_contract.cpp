@@ -18,16 +18,6 @@ std::string number(pc::Button button) {
   return std::to_string(static_cast<int>(button));
 }
 
-// `text` as a JSON string.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
 // The characters a DOS name may hold from 0x80 on, as the page sees them: code page 437's.
 std::string highCharacters() {
   std::string bytes;
@@ -39,13 +29,22 @@ std::string deviceNames() {
   std::string list = "[";
   for (const char* name : pc::kDosDeviceNames) {
     if (list.size() > 1) list += ',';
-    list += quoted(name);
+    list += jsonString(name);
   }
   list += ']';
   return list;
 }
 
 }  // namespace
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
 
 std::string pageContract(uint32_t largestFile) {
   using Kind = PageEvent::Kind;
@@ -58,7 +57,7 @@ std::string pageContract(uint32_t largestFile) {
          std::to_string(pc::kAlt) + R"(,"ctrl":)" + std::to_string(pc::kCtrl) +
          R"(},"dosName":{"base":)" + std::to_string(pc::kDosBaseLength) + R"(,"extension":)" +
          std::to_string(pc::kDosExtensionLength) + R"(,"punctuation":)" +
-         quoted(pc::kDosNamePunctuation) + R"(,"high":)" + quoted(highCharacters()) +
+         jsonString(pc::kDosNamePunctuation) + R"(,"high":)" + jsonString(highCharacters()) +
          R"(,"devices":)" + deviceNames() + R"(},"largestFile":)" + std::to_string(largestFile) +
          "}";
 }

@@ -12,4 +12,7 @@ namespace web {
 
 std::string pageContract(uint32_t largestFile);
 
+// `text` as a JSON string, for what the program tells the page (no control characters).
+std::string jsonString(const std::string& text);
+
 }  // namespace web
