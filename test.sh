@@ -50,4 +50,4 @@ scripts/web.sh test
 passed+=("the browser edition in headless Chromium")
 
 scripts/fuzz.sh 30
-passed+=("fuzzing every target for 30 s")
+passed+=("fuzzing every target, side by side, 30 s each on average")
